@@ -12,7 +12,7 @@ PKGS=(
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
   libsqlite3-dev libmpg123-dev libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev zlib1g-dev
-  xvfb xauth openbox x11-utils fonts-wqy-microhei openssl
+  xvfb xauth openbox x11-utils xdotool imagemagick fonts-wqy-microhei openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -20,3 +20,6 @@ std::string gbk_to_utf8(std::string_view gbk);
 Text utf8_to_gbk(std::string_view utf8);
 
 } // namespace codepage
+
+// A GBK text from a UTF-8 literal in our sources: "解析失败"_gbk.
+inline Text operator""_gbk(const char* s, std::size_t n) { return codepage::utf8_to_gbk(std::string_view(s, n)); }

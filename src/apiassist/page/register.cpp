@@ -1,0 +1,3 @@
+#include "apiassist/page/register.h"
+
+void register_apiassist_page() {}

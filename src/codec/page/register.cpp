@@ -1,0 +1,3 @@
+#include "codec/page/register.h"
+
+void register_codec_page() {}

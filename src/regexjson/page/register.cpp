@@ -1,0 +1,3 @@
+#include "regexjson/page/register.h"
+
+void register_regexjson_page() {}

@@ -1,0 +1,3 @@
+#include "script/page/register.h"
+
+void register_script_page() {}

@@ -1,0 +1,3 @@
+#include "web/page/register.h"
+
+void register_web_page() {}

@@ -1,0 +1,3 @@
+#include "winspy/page/register.h"
+
+void register_winspy_page() {}
