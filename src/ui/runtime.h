@@ -39,7 +39,7 @@ struct TreeItem {
 // A handle on a control, a menu item or a window. Cheap to copy; an unknown name gives a null
 // handle whose calls do nothing and return empty values.
 class Unit {
-public:
+  public:
     Unit() = default;
     explicit Unit(Element* e) : e_(e) {}
     bool valid() const { return e_ != nullptr; }
@@ -108,7 +108,8 @@ public:
 
     // Tree box: items are numbered by the runtime (index from 0 in load order; -1 none).
     void load_tree(const std::vector<TreeItem>& items); // one block, replaces all
-    int add_tree_item(int parent, const Text& text, std::int64_t data = 0, int image = -1, int selected_image = -1);
+    int add_tree_item(int parent, const Text& text, std::int64_t data = 0, int image = -1,
+                      int selected_image = -1);
     int tree_parent(int item) const;
     std::vector<int> tree_children(int item) const; // -1: top-level items
     Text tree_text(int item) const;
@@ -145,21 +146,33 @@ public:
     // Menus: show a hidden top-level menu as a popup at screen position (or at the cursor).
     void popup(int x = -1, int y = -1);
 
-private:
+    // Acts as the user would: a button or menu item is clicked, a tab control's page `index` is
+    // clicked, a toolbar's button `index` is clicked (its events run before this returns).
+    void click(int index = -1);
+    // Runs the handler bound to `event` of this element; returns its result (1 when none is bound).
+    int fire(std::string_view event, std::int64_t arg1 = 0, std::int64_t arg2 = 0) const;
+    // Drop target: files dropped on `target` fire this element's "files_dropped" event.
+    void register_drop_target(Unit target);
+
+  private:
     Element* e_ = nullptr;
 };
 
 // Looks a control up by name in the main window (or in `window` when given).
 Unit ctl(std::string_view name);
 Unit ctl(std::string_view window, std::string_view name);
+// The window element itself of a loaded window (null when it is not loaded).
+Unit window(std::string_view window = "main");
 
 // An event as a handler sees it.
 struct Event {
     Unit source;
-    std::string name;          // "clicked", "tick", ...
-    std::int64_t arg1 = 0;     // key code, item index, x, ... by event
+    std::string name;      // "clicked", "tick", ...
+    std::int64_t arg1 = 0; // key code, item index, x, ... by event
     std::int64_t arg2 = 0;
-    std::vector<Text> files;   // files dropped
+    std::int64_t arg3 = 0;
+    Text text;               // the typed character, the item text, ... by event
+    std::vector<Text> files; // files dropped
 };
 // The return value matters only where an event says so (e.g. a key event returning 0 drops the key).
 using Handler = std::function<int(Event&)>;

@@ -1,0 +1,258 @@
+// The application object, the UI-thread marshalling, message boxes, clipboard and file dialogs.
+#include "ui/element.h"
+#include "ui/units.h"
+
+#include "platform/codepage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFont>
+#include <QMessageBox>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace ui {
+namespace {
+
+QApplication* g_app = nullptr;
+std::atomic<bool> g_loop_over{false};
+std::mutex g_answer_mutex;
+std::function<int(const Text&, const Text&, int)> g_box_answerer;
+std::function<Text(bool, const Text&)> g_dialog_answerer;
+
+} // namespace
+
+QString qs_utf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+QString qs(const Text& gbk, bool crlf) {
+    QString s = qs_utf8(codepage::gbk_to_utf8(gbk));
+    if (crlf) s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return s;
+}
+
+Text gb(const QString& s, bool crlf) {
+    QByteArray u = s.toUtf8();
+    Text t = codepage::utf8_to_gbk(std::string_view(u.constData(), std::size_t(u.size())));
+    if (!crlf) return t;
+    Text out;
+    out.reserve(t.size() + t.size() / 16);
+    for (char c : t) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+// GBK length of one code point: ASCII one byte, the euro sign one byte (0x80), the rest two.
+int gbk_len(char32_t c, bool crlf) {
+    if (c == '\n') return crlf ? 2 : 1;
+    if (c < 0x80 || c == 0x20AC) return 1;
+    return 2;
+}
+} // namespace
+
+int gbk_offset(const QString& s, int qpos, bool crlf) {
+    int bytes = 0;
+    for (int i = 0; i < qpos && i < s.size(); ++i) {
+        QChar c = s[i];
+        if (c.isHighSurrogate() && i + 1 < s.size()) {
+            ++i; // one '?' for a character outside the code page
+            bytes += 1;
+            continue;
+        }
+        bytes += gbk_len(c.unicode(), crlf);
+    }
+    return bytes;
+}
+
+int qt_offset(const QString& s, int gbk_pos, bool crlf) {
+    int bytes = 0, i = 0;
+    while (i < s.size() && bytes < gbk_pos) {
+        QChar c = s[i];
+        if (c.isHighSurrogate() && i + 1 < s.size()) {
+            bytes += 1;
+            i += 2;
+            continue;
+        }
+        bytes += gbk_len(c.unicode(), crlf);
+        ++i;
+    }
+    return i;
+}
+
+void init(int& argc, char** argv) {
+    if (g_app) return;
+    // The application object lives as long as the process: worker threads may still hold Units.
+    g_app = new QApplication(argc, argv);
+    g_app->setQuitOnLastWindowClosed(false);
+    QFont f = QApplication::font();
+    f.setFamilies({"WenQuanYi Micro Hei", "Noto Sans CJK SC", f.family()});
+    f.setPixelSize(12);
+    QApplication::setFont(f);
+    g_loop_over = false;
+    register_builtin_units();
+}
+
+bool on_ui_thread() {
+    return !g_app || QThread::currentThread() == g_app->thread();
+}
+
+void run_on_ui(const std::function<void()>& fn) {
+    if (on_ui_thread()) {
+        fn();
+        return;
+    }
+    // After the loop has ended nobody serves the queue; the call is dropped rather than hang.
+    if (g_loop_over) return;
+    QMetaObject::invokeMethod(
+        g_app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+int run_message_loop() {
+    if (!g_app) return 0;
+    Unit w = window("main");
+    int rc = 0;
+    if (w.valid() && w.element()->alive()) rc = g_app->exec();
+    g_loop_over = true;
+    return rc;
+}
+
+void quit() {
+    if (g_app)
+        QMetaObject::invokeMethod(
+            g_app, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void process_pending_messages() {
+    if (g_app && on_ui_thread()) QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void start_thread(std::function<void()> fn) {
+    std::thread(std::move(fn)).detach();
+}
+
+void set_message_box_answerer(std::function<int(const Text&, const Text&, int)> f) {
+    std::lock_guard lock(g_answer_mutex);
+    g_box_answerer = std::move(f);
+}
+
+void set_file_dialog_answerer(std::function<Text(bool, const Text&)> f) {
+    std::lock_guard lock(g_answer_mutex);
+    g_dialog_answerer = std::move(f);
+}
+
+int message_box(const Text& text, const Text& title, int flags) {
+    {
+        std::lock_guard lock(g_answer_mutex);
+        if (g_box_answerer) return g_box_answerer(text, title, flags);
+    }
+    int result = IDOK;
+    run_on_ui([&] {
+        if (!g_app) return;
+        QMessageBox box;
+        box.setWindowTitle(qs(title));
+        box.setText(qs(text, true));
+        switch (flags & 0xF0) {
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        switch (flags & 0x0F) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Cancel:
+            result = IDCANCEL;
+            break;
+        case QMessageBox::Yes:
+            result = IDYES;
+            break;
+        case QMessageBox::No:
+            result = IDNO;
+            break;
+        default:
+            result = (flags & 0x0F) == MB_YESNO ? IDNO : IDOK;
+            break;
+        }
+    });
+    return result;
+}
+
+Text clipboard_text() {
+    Text t;
+    run_on_ui([&] {
+        if (g_app) t = gb(QGuiApplication::clipboard()->text(), true);
+    });
+    return t;
+}
+
+void set_clipboard_text(const Text& t) {
+    run_on_ui([&] {
+        if (g_app) QGuiApplication::clipboard()->setText(qs(t, true));
+    });
+}
+
+namespace {
+
+// "文本文件(*.txt)|*.txt|所有文件|*.*" -> "文本文件(*.txt) (*.txt);;所有文件 (*.*)"
+QString qt_filter(const Text& filter) {
+    QStringList parts = qs(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return out.join(";;");
+}
+
+Text file_dialog(bool save, const Text& title, const Text& filter, const Text& start) {
+    {
+        std::lock_guard lock(g_answer_mutex);
+        if (g_dialog_answerer) return g_dialog_answerer(save, title);
+    }
+    Text result;
+    run_on_ui([&] {
+        if (!g_app) return;
+        QString f = qt_filter(filter);
+        QString path = save ? QFileDialog::getSaveFileName(nullptr, qs(title), qs(start), f)
+                            : QFileDialog::getOpenFileName(nullptr, qs(title), qs(start), f);
+        result = gb(path);
+    });
+    return result;
+}
+
+} // namespace
+
+Text open_file_dialog(const Text& title, const Text& filter, const Text& initial_dir) {
+    return file_dialog(false, title, filter, initial_dir);
+}
+
+Text save_file_dialog(const Text& title, const Text& filter, const Text& default_name) {
+    return file_dialog(true, title, filter, default_name);
+}
+
+} // namespace ui

@@ -1,0 +1,18 @@
+// The unit families the runtime registers before the first window loads.
+#pragma once
+#include "ui/element.h"
+
+#include <QPixmap>
+
+namespace ui {
+
+void register_basic_units();
+void register_tab_and_menu_units();
+void register_editor_unit();
+void register_drop_unit();
+void register_builtin_units(); // all of them, once
+
+// A picture file's bytes (png, jpeg, bmp, ico, gif) as a pixmap; null when undecodable.
+QPixmap picture_pixmap(const ByteSet& bytes);
+
+} // namespace ui

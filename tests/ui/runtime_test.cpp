@@ -1,0 +1,252 @@
+// The UI runtime through its own interface: templates, events, threads, dialogs.
+#include "ui/runtime.h"
+#include "ui_test_env.h"
+
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const char* kTemplate = R"({
+  "window": {"x": 10, "y": 20, "w": 400, "h": 300, "props": {"title": "测试窗口"},
+             "events": {"created": "t_created", "destroyed": "t_destroyed"}},
+  "elements": [
+    {"type": "edit", "name": "编辑框_输出", "x": 5, "y": 5, "w": 200, "h": 80, "props": {"multiline": true}},
+    {"type": "edit", "name": "编辑框_单行", "x": 5, "y": 90, "w": 200, "h": 20},
+    {"type": "button", "name": "按钮_执行", "x": 210, "y": 5, "w": 80, "h": 24, "props": {"text": "执行"},
+     "events": {"clicked": "t_run_clicked"}},
+    {"type": "label", "name": "标签1", "x": 210, "y": 40, "w": 80, "h": 20, "props": {"text": "URL："}},
+    {"type": "combo", "name": "组合框1", "x": 5, "y": 120, "w": 120, "h": 22,
+     "props": {"items": ["甲", "乙", "丙"], "current": 1, "editable": false},
+     "events": {"selection_changed": "t_combo_changed"}},
+    {"type": "tab", "name": "选择夹1", "x": 5, "y": 150, "w": 300, "h": 100,
+     "props": {"pages": ["第一页", "第二页"]}, "events": {"clicked": "t_tab_clicked"}},
+    {"type": "list", "name": "列表框1", "parent": "选择夹1", "page": 0, "x": 3, "y": 21, "w": 100, "h": 70,
+     "props": {"items": ["a", "b"]}},
+    {"type": "menu", "name": "菜单_文件", "props": {"text": "文件"}},
+    {"type": "menu_item", "name": "菜单_打开", "parent": "菜单_文件", "props": {"text": "打开"},
+     "events": {"clicked": "t_open_menu"}},
+    {"type": "separator", "parent": "菜单_文件"},
+    {"type": "menu_item", "name": "菜单_未绑定", "parent": "菜单_文件", "props": {"text": "空"},
+     "events": {"clicked": "t_nobody_registered_this"}},
+    {"type": "menu", "name": "弹出菜单", "props": {"text": "弹出", "visible": false}},
+    {"type": "menu_item", "name": "弹出_复制", "parent": "弹出菜单", "props": {"text": "复制"}},
+    {"type": "timer", "name": "时钟1", "props": {"period": 10}, "events": {"tick": "t_tick"}},
+    {"type": "editor", "name": "代码编辑框1", "x": 210, "y": 70, "w": 180, "h": 70}
+  ]
+})";
+
+// A second fragment of the same window: a control on page 1 and one more binding.
+const char* kFragment2 = R"({
+  "elements": [
+    {"type": "check", "name": "选择框1", "parent": "选择夹1", "page": 1, "x": 3, "y": 25, "w": 90, "h": 20,
+     "props": {"text": "选项"}},
+    {"name": "编辑框_单行", "events": {"changed": "t_line_changed"}}
+  ]
+})";
+
+struct Counters {
+    int created = 0, destroyed = 0, run = 0, open = 0, tick = 0, tab = 0, line = 0, combo = 0;
+    int tab_page_seen = -1;
+};
+Counters g;
+
+class RuntimeTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ui::register_handler("t_created", [](ui::Event&) { return ++g.created, 1; });
+        ui::register_handler("t_destroyed", [](ui::Event&) { return ++g.destroyed, 1; });
+        ui::register_handler("t_run_clicked", [](ui::Event& e) {
+            ++g.run;
+            ui::ctl("t", "编辑框_输出").add_text("点击\r\n"_gbk);
+            return 1;
+        });
+        ui::register_handler("t_open_menu", [](ui::Event&) { return ++g.open, 1; });
+        ui::register_handler("t_tick", [](ui::Event& e) {
+            ++g.tick;
+            e.source.set_period(0);
+            return 1;
+        });
+        ui::register_handler("t_tab_clicked", [](ui::Event& e) {
+            ++g.tab;
+            g.tab_page_seen = e.source.current();
+            return 1;
+        });
+        ui::register_handler("t_line_changed", [](ui::Event&) { return ++g.line, 1; });
+        ui::register_handler("t_combo_changed", [](ui::Event&) { return ++g.combo, 1; });
+        ui::register_fragment("t", kTemplate);
+        ui::register_fragment("t", kFragment2);
+    }
+    void SetUp() override {
+        g = Counters{};
+        testing::internal::CaptureStderr();
+        w_ = ui::load_window("t");
+        stderr_ = testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        w_.close();
+        ui::process_pending_messages();
+    }
+    ui::Unit w_;
+    std::string stderr_;
+};
+
+TEST_F(RuntimeTest, LoadsTemplateWithMergedFragments) {
+    ASSERT_TRUE(w_.valid());
+    EXPECT_EQ(g.created, 1);
+    EXPECT_EQ(w_.text(), "测试窗口"_gbk);
+    EXPECT_TRUE(w_.visible());
+    EXPECT_EQ(w_.left(), 10);
+    EXPECT_EQ(w_.width(), 400);
+    EXPECT_EQ(w_.height(), 300);
+
+    ui::Unit b = ui::ctl("t", "按钮_执行");
+    EXPECT_EQ(b.type(), "button");
+    EXPECT_EQ(b.text(), "执行"_gbk);
+    EXPECT_EQ(b.left(), 210);
+    EXPECT_EQ(b.width(), 80);
+    EXPECT_EQ(ui::ctl("t", "标签1").text(), "URL："_gbk);
+
+    ui::Unit combo = ui::ctl("t", "组合框1");
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.current(), 1);
+    EXPECT_EQ(combo.text(), "乙"_gbk);
+    EXPECT_EQ(g.combo, 0) << "loading the template fires no change events";
+
+    ui::Unit tab = ui::ctl("t", "选择夹1");
+    ASSERT_EQ(tab.count(), 2);
+    EXPECT_EQ(tab.item(1), "第二页"_gbk);
+    // Page controls sit in the tab control's coordinates; the page not shown hides its controls.
+    EXPECT_EQ(ui::ctl("t", "列表框1").top(), 21);
+    EXPECT_TRUE(ui::ctl("t", "列表框1").visible());
+    EXPECT_FALSE(ui::ctl("t", "选择框1").visible());
+    tab.set_current(1);
+    EXPECT_TRUE(ui::ctl("t", "选择框1").visible());
+    EXPECT_FALSE(ui::ctl("t", "列表框1").visible());
+
+    EXPECT_FALSE(ui::ctl("t", "弹出菜单").visible()) << "hidden top-level menu";
+    EXPECT_TRUE(ui::ctl("t", "菜单_文件").visible());
+    EXPECT_EQ(ui::ctl("t", "菜单_文件").count(), 3);
+
+    // An unbound handler name is reported, not fatal.
+    EXPECT_NE(stderr_.find("t_nobody_registered_this"), std::string::npos) << stderr_;
+    ui::ctl("t", "菜单_未绑定").click();
+
+    EXPECT_FALSE(ui::ctl("t", "没有这个控件").valid());
+    EXPECT_EQ(ui::ctl("t", "没有这个控件").text(), "");
+}
+
+TEST_F(RuntimeTest, EventsReachTheirHandlers) {
+    ui::ctl("t", "按钮_执行").click();
+    ui::ctl("t", "按钮_执行").click();
+    EXPECT_EQ(g.run, 2);
+    EXPECT_EQ(ui::ctl("t", "编辑框_输出").text(), "点击\r\n点击\r\n"_gbk);
+
+    ui::ctl("t", "菜单_打开").click();
+    EXPECT_EQ(g.open, 1);
+
+    ui::ctl("t", "选择夹1").click(1);
+    EXPECT_EQ(g.tab, 1);
+    EXPECT_EQ(g.tab_page_seen, 1) << "the handler sees the clicked page as current";
+
+    ui::ctl("t", "编辑框_单行").set_text("x");
+    EXPECT_EQ(g.line, 1) << "binding added by the second fragment";
+
+    ui::ctl("t", "组合框1").set_current(2);
+    EXPECT_EQ(g.combo, 1);
+
+    for (int i = 0; i < 200 && g.tick == 0; ++i) {
+        ui::process_pending_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(g.tick, 1);
+    EXPECT_EQ(ui::ctl("t", "时钟1").get_int("period"), 0);
+}
+
+TEST_F(RuntimeTest, WorkerThreadReadsAndWritesControls) {
+    std::atomic<bool> done{false};
+    Text seen, sel;
+    int count = 0;
+    std::thread worker([&] {
+        ui::Unit out = ui::ctl("t", "编辑框_输出");
+        for (int i = 0; i < 50; ++i)
+            out.add_text("行\r\n"_gbk);
+        seen = out.text();
+        ui::Unit list = ui::ctl("t", "列表框1");
+        list.add_item("来自线程"_gbk, 7);
+        count = list.count();
+        ui::Unit line = ui::ctl("t", "编辑框_单行");
+        line.set_text("中文abc"_gbk);
+        line.set_selection(4, 3); // GBK byte offsets: after the two Chinese characters
+        sel = line.selected_text();
+        done = true;
+    });
+    while (!done)
+        ui::process_pending_messages();
+    worker.join();
+    Text expect;
+    for (int i = 0; i < 50; ++i)
+        expect += "行\r\n"_gbk;
+    EXPECT_EQ(seen, expect);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ui::ctl("t", "列表框1").item_data(2), 7);
+    EXPECT_EQ(sel, "abc");
+    EXPECT_EQ(ui::ctl("t", "编辑框_单行").sel_start(), 4);
+    EXPECT_EQ(ui::ctl("t", "编辑框_单行").sel_length(), 3);
+}
+
+TEST_F(RuntimeTest, MessageBoxAndFileDialogAnswerers) {
+    Text seen_text, seen_title;
+    ui::set_message_box_answerer([&](const Text& t, const Text& title, int flags) {
+        seen_text = t;
+        seen_title = title;
+        return (flags & 0x0F) == ui::MB_YESNO ? ui::IDNO : ui::IDOK;
+    });
+    EXPECT_EQ(ui::message_box("是否更新？"_gbk, "提示"_gbk, ui::MB_YESNO | ui::MB_ICONQUESTION), ui::IDNO);
+    EXPECT_EQ(seen_text, "是否更新？"_gbk);
+    EXPECT_EQ(seen_title, "提示"_gbk);
+    // From a worker thread too.
+    int r = 0;
+    std::thread([&] { r = ui::message_box("x", "y"); }).join();
+    EXPECT_EQ(r, ui::IDOK);
+    ui::set_message_box_answerer(nullptr);
+
+    ui::set_file_dialog_answerer([](bool save, const Text&) { return save ? Text("/tmp/out.txt") : Text(); });
+    EXPECT_EQ(ui::open_file_dialog("打开"_gbk, "文本文件(*.txt)|*.txt"_gbk), "");
+    EXPECT_EQ(ui::save_file_dialog("保存"_gbk, "文本文件(*.txt)|*.txt"_gbk), "/tmp/out.txt");
+    ui::set_file_dialog_answerer(nullptr);
+
+    ui::set_clipboard_text("剪贴板\r\n文本"_gbk);
+    EXPECT_EQ(ui::clipboard_text(), "剪贴板\r\n文本"_gbk);
+}
+
+TEST_F(RuntimeTest, CodeEditorTakesRawScintillaMessages) {
+    ui::Unit ed = ui::ctl("t", "代码编辑框1");
+    constexpr unsigned SCI_GETLENGTH = 2006, SCI_SETLEXER = 4001, SCI_GETLEXER = 4002, SCI_SETTEXT = 2181,
+                       SCI_SETKEYWORDS = 4005;
+    ed.sci(SCI_SETLEXER, 3);
+    EXPECT_EQ(ed.sci(SCI_GETLEXER), 3);
+    ed.sci_text_arg(SCI_SETKEYWORDS, 0, "var function");
+    ed.set_text("var 中 = 1;"_gbk);
+    EXPECT_EQ(ed.text(), "var 中 = 1;"_gbk);
+    EXPECT_EQ(ed.sci(SCI_GETLENGTH), 12) << "UTF-8 document";
+    ed.sci_text_arg(SCI_SETTEXT, 0, "abc");
+    EXPECT_EQ(ed.text(), "abc");
+}
+
+TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
+    ui::Unit w = w_;
+    w.close();
+    w.close();
+    ui::process_pending_messages();
+    EXPECT_EQ(g.destroyed, 1);
+    EXPECT_FALSE(ui::ctl("t", "按钮_执行").valid()) << "names go with the window";
+    EXPECT_EQ(w.text(), "") << "a unit of a gone window answers empty";
+    w_ = ui::Unit();
+}
+
+} // namespace
