@@ -130,6 +130,7 @@ struct ScriptControl::Impl {
     bool allow_ui = true;
     std::int64_t site_hwnd = 0;
     ScriptError error;
+    bool compiling = false;
 
     bool is_jscript() const { return strcasecmp(language.c_str(), "JScript") == 0; }
 
@@ -180,7 +181,8 @@ struct ScriptControl::Impl {
             number = report->errorNumber;
             if (report->message()) message = report->message().c_str();
             error.Line = static_cast<int>(report->lineno);
-            error.Column = static_cast<int>(report->column) + 1;
+            // The parser counts columns from 0, the running script from 1.
+            error.Column = static_cast<int>(report->column) + (compiling ? 1 : 0);
             if (report->linebuf())
                 error.Text_ = from_wide(std::u16string_view(report->linebuf(), report->linebufLength()));
         }
@@ -206,6 +208,7 @@ struct ScriptControl::Impl {
     // Runs `body` in this control's global with the time-out, then the promise jobs it queued.
     template <class Body> HRESULT call(Body&& body) {
         error.Clear();
+        compiling = false;
         if (!context || !context->usable()) return E_UNEXPECTED;
         if (!is_jscript()) return S_OK;
         JSContext* cx = context->cx;
@@ -230,7 +233,11 @@ struct ScriptControl::Impl {
             if (!source.init(cx, w.data(), w.size(), JS::SourceOwnership::Borrowed)) return false;
             JS::CompileOptions options(cx);
             options.setFileAndLine("", 1);
-            return JS::Evaluate(cx, options, source, out);
+            compiling = true;
+            JS::RootedScript script(cx, JS::Compile(cx, options, source));
+            if (!script) return false;
+            compiling = false;
+            return JS_ExecuteScript(cx, script, out);
         });
     }
 
@@ -448,8 +455,13 @@ ScriptProcedures ScriptControl::Procedures() const {
                 continue;
             JS::RootedObject fn(cx, &desc->value().toObject());
             if (!JS_ObjectIsFunction(fn)) continue;
-            list.push_back(
-                {string_text(cx, id.toString()), JS_GetFunctionArity(JS_GetObjectFunction(fn)), true});
+            // Declared functions only: their own name is the global's name. A variable holding a
+            // function expression is a variable to JScript; an inferred name does not count.
+            JSFunction* f = JS_GetObjectFunction(fn);
+            JS::RootedString own(cx, JS_GetFunctionId(f));
+            int32_t order = 1;
+            if (!own || !JS_CompareStrings(cx, own, id.toString(), &order) || order != 0) continue;
+            list.push_back({string_text(cx, id.toString()), JS_GetFunctionArity(f), true});
         }
     }
     JS_ClearPendingException(cx);
