@@ -1,0 +1,274 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "platform/regexp/regexp.h"
+#include "platform/regexp/translate.h"
+
+#include <pcre2.h>
+
+#include <cstring>
+
+namespace vbscript {
+
+int SubMatches::Count() const {
+    return c_->groups();
+}
+
+bool SubMatches::Matched(int i) const {
+    return i >= 0 && i < c_->groups() && c_->begin(m_, i + 1) != MatchCollection::npos;
+}
+
+std::string SubMatches::Item(int i) const {
+    if (!Matched(i)) return {};
+    std::size_t b = c_->begin(m_, i + 1), e = c_->end(m_, i + 1);
+    return c_->subject().utf8().substr(b, e - b);
+}
+
+std::string Match::Value() const {
+    std::size_t b = c_->begin(m_, 0), e = c_->end(m_, 0);
+    return c_->subject().utf8().substr(b, e - b);
+}
+
+std::size_t Match::FirstIndex() const {
+    return c_->subject().offsets_at(c_->begin(m_, 0)).utf16;
+}
+
+std::size_t Match::Length() const {
+    auto& s = c_->subject();
+    return s.offsets_at(c_->end(m_, 0)).utf16 - s.offsets_at(c_->begin(m_, 0)).utf16;
+}
+
+struct RegExp::Compiled {
+    std::string pattern;
+    bool ignore_case = false, multiline = false;
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+    bool jit = false;
+
+    ~Compiled() {
+        if (data) pcre2_match_data_free(data);
+        if (context) pcre2_match_context_free(context);
+        if (stack) pcre2_jit_stack_free(stack);
+        if (code) pcre2_code_free(code);
+    }
+};
+
+RegExp::RegExp() = default;
+RegExp::~RegExp() = default;
+
+bool RegExp::put(std::string_view name, bool value) {
+    auto is = [&](const char* n) {
+        if (name.size() != std::strlen(n)) return false;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if ((name[i] | 0x20) != (n[i] | 0x20)) return false;
+        return true;
+    };
+    if (is("IgnoreCase"))
+        IgnoreCase = value;
+    else if (is("Multiline"))
+        Multiline = value;
+    else if (is("Global"))
+        Global = value;
+    else
+        return false;
+    return true;
+}
+
+bool RegExp::compile() {
+    if (compiled_ && compiled_->code && compiled_->pattern == Pattern &&
+        compiled_->ignore_case == IgnoreCase && compiled_->multiline == Multiline)
+        return true;
+    compiled_.reset();
+    Translation t = translate_pattern(Pattern, Multiline);
+    if (!t.ok) {
+        error_ = RegExpError::Syntax;
+        message_ = t.message;
+        return false;
+    }
+    auto c = std::make_unique<Compiled>();
+    c->pattern = Pattern;
+    c->ignore_case = IgnoreCase;
+    c->multiline = Multiline;
+    int code_error = 0;
+    PCRE2_SIZE at = 0;
+    std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | (IgnoreCase ? PCRE2_CASELESS : 0);
+    c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(t.pcre2.data()), t.pcre2.size(), options,
+                            &code_error, &at, nullptr);
+    if (!c->code) {
+        PCRE2_UCHAR buf[256];
+        pcre2_get_error_message(code_error, buf, sizeof buf);
+        error_ = RegExpError::Syntax;
+        message_ = reinterpret_cast<const char*>(buf);
+        return false;
+    }
+    c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;
+    c->context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(c->context, kMatchLimit);
+    pcre2_set_depth_limit(c->context, kMatchLimit);
+    pcre2_set_heap_limit(c->context, 256 * 1024); // KiB, for the interpreter when JIT is not there
+    if (c->jit) {
+        c->stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
+        if (c->stack) pcre2_jit_stack_assign(c->context, nullptr, c->stack);
+    }
+    c->data = pcre2_match_data_create_from_pattern(c->code, nullptr);
+    compiled_ = std::move(c);
+    return true;
+}
+
+// The global loop of the script language: each search starts where the last match ended, and
+// one character further after an empty match. Calls on_match(ovector) for every match.
+template <class OnMatch> bool RegExp::each_match(const Subject& s, OnMatch&& on_match) {
+    const Compiled& c = *compiled_;
+    auto subject = reinterpret_cast<PCRE2_SPTR>(s.utf8().data());
+    std::size_t length = s.size(), start = 0;
+    std::uint32_t options = 0; // the first search checks the subject's UTF-8, later ones need not
+    while (start <= length) {
+        int rc = c.jit && options
+                     ? pcre2_jit_match(c.code, subject, length, start, options, c.data, c.context)
+                     : pcre2_match(c.code, subject, length, start, options, c.data, c.context);
+        options = PCRE2_NO_UTF_CHECK;
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) {
+            PCRE2_UCHAR buf[256];
+            pcre2_get_error_message(rc, buf, sizeof buf);
+            message_ = reinterpret_cast<const char*>(buf);
+            error_ = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+                             rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT
+                         ? RegExpError::MatchLimit
+                     : rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21 ? RegExpError::Subject
+                                                                                   : RegExpError::Other;
+            return false;
+        }
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.data);
+        on_match(ov);
+        if (!Global) break;
+        start = ov[1];
+        if (ov[1] == ov[0]) {
+            if (start >= length) break;
+            ++start;
+            while (start < length && (s.utf8()[start] & 0xC0) == 0x80)
+                ++start;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const MatchCollection> RegExp::Execute(std::string_view subject) {
+    return Execute(Subject::from_utf8(std::string(subject)));
+}
+
+std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Subject> subject) {
+    error_ = RegExpError::None;
+    message_.clear();
+    if (!subject || !compile()) return nullptr;
+    auto coll = std::make_shared<MatchCollection>();
+    std::uint32_t groups = 0;
+    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    coll->stride_ = 2 * (std::size_t(groups) + 1);
+    bool ok = each_match(*subject, [&](const PCRE2_SIZE* ov) {
+        for (std::size_t k = 0; k < coll->stride_; ++k)
+            coll->offsets_.push_back(ov[k] == PCRE2_UNSET ? MatchCollection::npos : std::size_t(ov[k]));
+        ++coll->count_;
+    });
+    if (!ok) return nullptr;
+    coll->subject_ = std::move(subject);
+    return coll;
+}
+
+bool RegExp::Test(std::string_view subject) {
+    bool global = Global;
+    Global = false;
+    auto coll = Execute(subject);
+    Global = global;
+    return coll && coll->Count() > 0;
+}
+
+namespace {
+
+// A replacement text cut into literal pieces and references: group >= 0 is a group number
+// (0 the whole match), -1 the text before the match, -2 the text after it.
+struct ReplacePiece {
+    std::string literal;
+    int group = -3;
+};
+
+std::vector<ReplacePiece> parse_replacement(std::string_view r, int groups) {
+    std::vector<ReplacePiece> pieces;
+    std::string lit;
+    auto ref = [&](int g) {
+        if (!lit.empty()) pieces.push_back({std::move(lit), -3});
+        lit.clear();
+        pieces.push_back({{}, g});
+    };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (r[i] != '$' || i + 1 >= r.size()) {
+            lit += r[i];
+            continue;
+        }
+        char n = r[i + 1];
+        if (n == '$') {
+            lit += '$';
+            ++i;
+        } else if (n == '&') {
+            ref(0);
+            ++i;
+        } else if (n == '`') {
+            ref(-1);
+            ++i;
+        } else if (n == '\'') {
+            ref(-2);
+            ++i;
+        } else if (digit(n)) {
+            int one = n - '0';
+            if (i + 2 < r.size() && digit(r[i + 2]) && one * 10 + (r[i + 2] - '0') >= 1 &&
+                one * 10 + (r[i + 2] - '0') <= groups) {
+                ref(one * 10 + (r[i + 2] - '0'));
+                i += 2;
+            } else if (one >= 1 && one <= groups) {
+                ref(one);
+                ++i;
+            } else {
+                lit += '$';
+            }
+        } else {
+            lit += '$';
+        }
+    }
+    if (!lit.empty()) pieces.push_back({std::move(lit), -3});
+    return pieces;
+}
+
+} // namespace
+
+std::string RegExp::Replace(std::string_view subject_text, std::string_view replacement) {
+    error_ = RegExpError::None;
+    message_.clear();
+    if (!compile()) return {};
+    auto subject = Subject::from_utf8(std::string(subject_text));
+    const std::string& s = subject->utf8();
+    std::uint32_t groups = 0;
+    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    auto pieces = parse_replacement(replacement, int(groups));
+    std::string out;
+    std::size_t last = 0;
+    bool ok = each_match(*subject, [&](const PCRE2_SIZE* ov) {
+        out.append(s, last, ov[0] - last);
+        for (auto& p : pieces) {
+            if (p.group == -3)
+                out += p.literal;
+            else if (p.group == -1)
+                out.append(s, 0, ov[0]);
+            else if (p.group == -2)
+                out.append(s, ov[1]);
+            else if (ov[2 * p.group] != PCRE2_UNSET)
+                out.append(s, ov[2 * p.group], ov[2 * p.group + 1] - ov[2 * p.group]);
+        }
+        last = ov[1];
+    });
+    if (!ok) return {};
+    out.append(s, last);
+    return out;
+}
+
+} // namespace vbscript

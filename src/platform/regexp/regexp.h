@@ -1,0 +1,115 @@
+// Stand-in for the "VBScript.RegExp" automation object: the same properties (Pattern, IgnoreCase,
+// Multiline, Global) and methods (Execute, Replace, Test), with the script language's pattern
+// dialect, over PCRE2 with JIT in UTF mode. Texts are UTF-8; FirstIndex and Length count UTF-16
+// units as the object's own strings do. Nothing here throws: failures come back as a null
+// collection or an empty text with error() telling why.
+#pragma once
+#include "platform/regexp/subject.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vbscript {
+
+enum class RegExpError {
+    None,
+    Syntax,     // the pattern does not compile
+    MatchLimit, // backtracking went past the limit; matching was stopped
+    Subject,    // the subject is not valid UTF-8
+    Other,
+};
+
+class MatchCollection;
+
+// The SubMatches of one match.
+class SubMatches {
+  public:
+    int Count() const;
+    std::string Item(int i) const; // "" for a group that took no part (or out of range)
+    bool Matched(int i) const;     // whether group i + 1 took part
+  private:
+    friend class Match;
+    SubMatches(const MatchCollection* c, int match) : c_(c), m_(match) {}
+    const MatchCollection* c_;
+    int m_;
+};
+
+// One match of a collection; valid while the collection lives.
+class Match {
+  public:
+    std::string Value() const;
+    std::size_t FirstIndex() const; // UTF-16 units from the start of the subject
+    std::size_t Length() const;     // UTF-16 units
+    vbscript::SubMatches SubMatches() const { return {c_, m_}; }
+
+  private:
+    friend class MatchCollection;
+    Match(const MatchCollection* c, int i) : c_(c), m_(i) {}
+    const MatchCollection* c_;
+    int m_;
+};
+
+class MatchCollection {
+  public:
+    static constexpr std::size_t npos = std::size_t(-1);
+
+    int Count() const { return count_; }
+    Match Item(int i) const { return {this, i}; } // 0-based; check Count() first
+
+    // Byte offsets in subject().utf8() of group g (0 = the whole match) of match i; npos when
+    // the group took no part.
+    std::size_t begin(int i, int g) const { return offsets_[std::size_t(i) * stride_ + 2 * g]; }
+    std::size_t end(int i, int g) const { return offsets_[std::size_t(i) * stride_ + 2 * g + 1]; }
+    int groups() const { return int(stride_ / 2) - 1; }
+    const Subject& subject() const { return *subject_; }
+
+  private:
+    friend class RegExp;
+    std::shared_ptr<const Subject> subject_;
+    std::vector<std::size_t> offsets_; // per match: begin and end of each group
+    std::size_t stride_ = 2;
+    int count_ = 0;
+};
+
+class RegExp {
+  public:
+    RegExp();
+    ~RegExp();
+    RegExp(const RegExp&) = delete;
+    RegExp& operator=(const RegExp&) = delete;
+
+    std::string Pattern;
+    bool IgnoreCase = false;
+    bool Multiline = false;
+    bool Global = false;
+
+    // A property write by name, as a late-bound caller makes it; false for a property the
+    // object does not have (such as "Singleline"), which changes nothing.
+    bool put(std::string_view name, bool value);
+
+    std::shared_ptr<const MatchCollection> Execute(std::string_view subject);
+    std::shared_ptr<const MatchCollection> Execute(std::shared_ptr<const Subject> subject);
+    bool Test(std::string_view subject);
+    // "$$", "$&", "$`", "$'", "$n" and "$nn" in the replacement as the script language reads them.
+    std::string Replace(std::string_view subject, std::string_view replacement);
+
+    RegExpError error() const { return error_; }
+    const std::string& error_message() const { return message_; }
+
+    // Backtracking steps allowed in one search before it is stopped.
+    static constexpr unsigned kMatchLimit = 20'000'000;
+
+  private:
+    struct Compiled;
+    bool compile();
+    template <class OnMatch> bool each_match(const Subject& s, OnMatch&& on_match);
+
+    std::unique_ptr<Compiled> compiled_;
+    RegExpError error_ = RegExpError::None;
+    std::string message_;
+};
+
+} // namespace vbscript

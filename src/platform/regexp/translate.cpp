@@ -1,0 +1,532 @@
+#include "platform/regexp/translate.h"
+#include "platform/regexp/utf8.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace vbscript {
+namespace {
+
+constexpr const char* kLineTerminators = "\\n\\r\\x{2028}\\x{2029}";
+constexpr const char* kWhiteSpace =
+    "\\t\\n\\x{0B}\\f\\r\\x{20}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
+    "\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
+
+std::string hex(char32_t c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\x{%X}", unsigned(c));
+    return buf;
+}
+
+bool decode_utf8(std::string_view s, std::u32string& out) {
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (!len || i + len > s.size()) return false;
+        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (int k = 1; k < len; ++k) {
+            unsigned char t = s[i + k];
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        out += cp;
+        i += len;
+    }
+    return true;
+}
+
+bool is_digit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool is_hex(char32_t c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool is_letter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_alnum(char32_t c) {
+    return is_letter(c) || is_digit(c);
+}
+int hex_value(char32_t c) {
+    return is_digit(c) ? int(c - '0') : (c | 0x20) - 'a' + 10;
+}
+bool is_high(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool is_low(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// One item of a character class: a code point (or none, for a lone surrogate that can never
+// match text), or a class escape such as "\d".
+struct ClassAtom {
+    enum Kind { Char, Nothing, Shorthand } kind = Char;
+    char32_t c = 0;
+};
+
+class Translator {
+  public:
+    Translator(std::u32string p, bool multiline) : p_(std::move(p)), multiline_(multiline) {}
+
+    Translation run() {
+        count_groups();
+        Translation t;
+        while (i_ < p_.size() && error_.empty())
+            term();
+        if (error_.empty() && depth_ != 0) error_ = "missing )";
+        t.ok = error_.empty();
+        if (t.ok)
+            t.pcre2 = std::move(out_);
+        else
+            t.message = error_;
+        return t;
+    }
+
+  private:
+    bool at(char32_t c, std::size_t ahead = 0) const { return i_ + ahead < p_.size() && p_[i_ + ahead] == c; }
+
+    void count_groups() {
+        bool in_class = false;
+        for (std::size_t k = 0; k < p_.size(); ++k) {
+            char32_t c = p_[k];
+            if (c == '\\') {
+                ++k;
+            } else if (in_class) {
+                if (c == ']') in_class = false;
+            } else if (c == '[') {
+                in_class = true;
+            } else if (c == '(') {
+                if (k + 1 >= p_.size() || p_[k + 1] != '?') {
+                    ++groups_;
+                } else if (k + 2 < p_.size() && p_[k + 2] == '<' && k + 3 < p_.size() && p_[k + 3] != '=' &&
+                           p_[k + 3] != '!') {
+                    ++groups_;
+                    named_ = true;
+                }
+            }
+        }
+    }
+
+    void literal(char32_t c) {
+        if (c < 0x20 || c == 0x7F) {
+            out_ += hex(c);
+            return;
+        }
+        if (c < 0x80 && !is_alnum(c) && c != ' ') out_ += '\\';
+        append_utf8(out_, c);
+    }
+
+    void atom_done(bool quantifiable) { quantifiable_ = quantifiable; }
+
+    void term() {
+        char32_t c = p_[i_++];
+        switch (c) {
+        case '\\':
+            escape();
+            break;
+        case '[':
+            char_class();
+            break;
+        case '.':
+            out_ += std::string("[^") + kLineTerminators + "]";
+            atom_done(true);
+            break;
+        case '^':
+            out_ += multiline_ ? std::string("(?<![^") + kLineTerminators + "])" : "^";
+            atom_done(false);
+            break;
+        case '$':
+            out_ += multiline_ ? std::string("(?![^") + kLineTerminators + "])" : "\\z";
+            atom_done(false);
+            break;
+        case '(':
+            group();
+            break;
+        case ')':
+            if (depth_ == 0) {
+                error_ = "unmatched )";
+                return;
+            }
+            --depth_;
+            out_ += ')';
+            atom_done(true);
+            break;
+        case '|':
+            out_ += '|';
+            atom_done(false);
+            break;
+        case '*':
+        case '+':
+        case '?':
+            quantifier(std::string(1, char(c)));
+            break;
+        case '{': {
+            std::string q;
+            if (braced_quantifier(q))
+                quantifier(q);
+            else {
+                out_ += "\\{";
+                atom_done(true);
+            }
+            break;
+        }
+        default:
+            literal(c);
+            atom_done(true);
+        }
+    }
+
+    void quantifier(const std::string& q) {
+        if (!quantifiable_) {
+            error_ = "nothing to repeat";
+            return;
+        }
+        out_ += q;
+        if (at('?')) {
+            out_ += '?';
+            ++i_;
+        }
+        atom_done(false);
+    }
+
+    // "{n}", "{n,}" or "{n,m}" right after the "{"; anything else leaves the "{" a literal.
+    bool braced_quantifier(std::string& q) {
+        std::size_t k = i_;
+        auto number = [&](std::string& digits) {
+            while (k < p_.size() && is_digit(p_[k]))
+                digits += char(p_[k++]);
+            return !digits.empty();
+        };
+        std::string lo, hi;
+        if (!number(lo)) return false;
+        bool comma = false;
+        if (k < p_.size() && p_[k] == ',') {
+            comma = true;
+            ++k;
+            number(hi);
+        }
+        if (k >= p_.size() || p_[k] != '}') return false;
+        if (!hi.empty() && std::stoull(hi.substr(0, 12)) < std::stoull(lo.substr(0, 12))) {
+            error_ = "numbers out of order in {} quantifier";
+            return true;
+        }
+        i_ = k + 1;
+        q = "{" + lo + (comma ? "," : "") + hi + "}";
+        return true;
+    }
+
+    void group() {
+        if (!at('?')) {
+            out_ += '(';
+        } else if (at(':', 1) || at('=', 1) || at('!', 1)) {
+            out_ += std::string("(?") + char(p_[i_ + 1]);
+            i_ += 2;
+        } else if (at('<', 1) && (at('=', 2) || at('!', 2))) {
+            out_ += std::string("(?<") + char(p_[i_ + 2]);
+            i_ += 3;
+        } else if (at('<', 1)) {
+            std::size_t k = i_ + 2;
+            std::string name;
+            while (k < p_.size() && (is_alnum(p_[k]) || p_[k] == '_'))
+                name += char(p_[k++]);
+            if (name.empty() || is_digit(name[0]) || k >= p_.size() || p_[k] != '>') {
+                error_ = "invalid group name";
+                return;
+            }
+            out_ += "(?<" + name + ">";
+            i_ = k + 1;
+        } else {
+            error_ = "invalid group";
+            return;
+        }
+        ++depth_;
+        atom_done(false);
+    }
+
+    // A surrogate pair written as two \u escapes is one character; a lone surrogate is returned as is.
+    char32_t unicode_escape() {
+        char32_t v = 0;
+        for (int k = 0; k < 4; ++k)
+            v = v * 16 + hex_value(p_[i_ + k]);
+        i_ += 4;
+        if (is_high(v) && at('\\') && at('u', 1) && i_ + 5 < p_.size() && is_hex(p_[i_ + 2]) &&
+            is_hex(p_[i_ + 3]) && is_hex(p_[i_ + 4]) && is_hex(p_[i_ + 5])) {
+            char32_t lo = 0;
+            for (int k = 2; k < 6; ++k)
+                lo = lo * 16 + hex_value(p_[i_ + k]);
+            if (is_low(lo)) {
+                i_ += 6;
+                return 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
+            }
+        }
+        return v;
+    }
+
+    bool hex_digits_follow(int n) const {
+        for (int k = 0; k < n; ++k)
+            if (i_ + k >= p_.size() || !is_hex(p_[i_ + k])) return false;
+        return true;
+    }
+
+    // Legacy octal: up to three digits with a value of at most 0377.
+    char32_t octal() {
+        char32_t v = 0;
+        int n = 0;
+        while (n < 3 && i_ < p_.size() && p_[i_] >= '0' && p_[i_] <= '7' && v * 8 + (p_[i_] - '0') <= 0377) {
+            v = v * 8 + (p_[i_++] - '0');
+            ++n;
+        }
+        return v;
+    }
+
+    // Escapes that mean one character in and out of classes; false when `c` is not one of them.
+    bool character_escape(char32_t c, char32_t& v, bool in_class) {
+        switch (c) {
+        case 'f':
+            v = 0x0C;
+            return true;
+        case 'n':
+            v = 0x0A;
+            return true;
+        case 'r':
+            v = 0x0D;
+            return true;
+        case 't':
+            v = 0x09;
+            return true;
+        case 'v':
+            v = 0x0B;
+            return true;
+        case 'x':
+            if (hex_digits_follow(2)) {
+                v = hex_value(p_[i_]) * 16 + hex_value(p_[i_ + 1]);
+                i_ += 2;
+            } else {
+                v = 'x';
+            }
+            return true;
+        case 'u':
+            v = hex_digits_follow(4) ? unicode_escape() : U'u';
+            return true;
+        case 'c':
+            if (i_ < p_.size() && (is_letter(p_[i_]) || (in_class && (is_digit(p_[i_]) || p_[i_] == '_')))) {
+                v = p_[i_++] % 32;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    void emit_char(char32_t v) {
+        if (is_high(v) || is_low(v))
+            out_ += "(?!)"; // UTF-8 text holds no lone surrogates
+        else
+            literal(v);
+    }
+
+    void escape() {
+        if (i_ >= p_.size()) {
+            error_ = "\\ at end of pattern";
+            return;
+        }
+        char32_t c = p_[i_++];
+        char32_t v;
+        switch (c) {
+        case 'd':
+        case 'D':
+        case 'w':
+        case 'W':
+            out_ += std::string("\\") + char(c);
+            break;
+        case 's':
+            out_ += std::string("[") + kWhiteSpace + "]";
+            break;
+        case 'S':
+            out_ += std::string("[^") + kWhiteSpace + "]";
+            break;
+        case 'b':
+        case 'B':
+            out_ += std::string("\\") + char(c);
+            atom_done(false);
+            return;
+        case 'k':
+            if (named_ && at('<')) {
+                std::size_t close = p_.find('>', i_);
+                if (close == std::u32string::npos) {
+                    error_ = "invalid named reference";
+                    return;
+                }
+                out_ += "\\k<";
+                for (std::size_t k = i_ + 1; k < close; ++k)
+                    append_utf8(out_, p_[k]);
+                out_ += '>';
+                i_ = close + 1;
+            } else {
+                literal('k');
+            }
+            break;
+        default:
+            if (is_digit(c)) {
+                decimal_escape(c);
+            } else if (character_escape(c, v, false)) {
+                emit_char(v);
+            } else if (c == 'c') {
+                out_ += "\\\\c";
+            } else {
+                literal(c); // identity escape
+            }
+        }
+        atom_done(true);
+    }
+
+    // "\N": a back reference when there are at least N groups, else a legacy octal escape
+    // ("\8" and "\9" stand for the digits themselves).
+    void decimal_escape(char32_t first) {
+        if (first == '0' && !(i_ < p_.size() && is_digit(p_[i_]))) {
+            out_ += hex(0);
+            return;
+        }
+        std::size_t start = i_ - 1, k = start;
+        unsigned long long n = 0;
+        while (k < p_.size() && is_digit(p_[k]) && n < 100000)
+            n = n * 10 + (p_[k++] - '0');
+        if (first != '0' && n <= groups_) {
+            out_ += "\\g{" + std::to_string(n) + "}";
+            i_ = k;
+            return;
+        }
+        if (first >= '8') {
+            literal(first);
+            return;
+        }
+        i_ = start;
+        literal(octal());
+    }
+
+    void char_class() {
+        bool negated = false;
+        if (at('^')) {
+            negated = true;
+            ++i_;
+        }
+        if (at(']')) {
+            ++i_;
+            out_ += negated ? "[\\s\\S]" : "(?!)";
+            atom_done(true);
+            return;
+        }
+        std::vector<ClassAtom> atoms;
+        std::string body;
+        bool has_not_space = false;
+        auto next_atom = [&](ClassAtom& a) -> bool {
+            char32_t c = p_[i_++];
+            if (c != '\\') {
+                a = {ClassAtom::Char, c};
+                return true;
+            }
+            if (i_ >= p_.size()) {
+                error_ = "\\ at end of pattern";
+                return false;
+            }
+            c = p_[i_++];
+            char32_t v;
+            if (c == 'd' || c == 'D' || c == 'w' || c == 'W' || c == 's' || c == 'S') {
+                a = {ClassAtom::Shorthand, c};
+            } else if (c == 'b') {
+                a = {ClassAtom::Char, 0x08};
+            } else if (c == '-') {
+                a = {ClassAtom::Char, '-'};
+            } else if (is_digit(c)) {
+                if (c >= '8') {
+                    a = {ClassAtom::Char, c};
+                } else {
+                    --i_;
+                    a = {ClassAtom::Char, octal()};
+                }
+            } else if (character_escape(c, v, true)) {
+                a = {is_high(v) || is_low(v) ? ClassAtom::Nothing : ClassAtom::Char, v};
+            } else if (c == 'c') {
+                a = {ClassAtom::Char, '\\'};
+                --i_; // the "c" follows as its own item
+            } else {
+                a = {ClassAtom::Char, c};
+            }
+            return true;
+        };
+        auto put = [&](const ClassAtom& a) {
+            if (a.kind == ClassAtom::Char) {
+                body += hex(a.c);
+            } else if (a.kind == ClassAtom::Shorthand) {
+                if (a.c == 's')
+                    body += kWhiteSpace;
+                else if (a.c == 'S')
+                    has_not_space = true;
+                else
+                    body += std::string("\\") + char(a.c);
+            }
+        };
+        while (true) {
+            if (i_ >= p_.size()) {
+                error_ = "missing terminating ] for character class";
+                return;
+            }
+            if (at(']')) {
+                ++i_;
+                break;
+            }
+            ClassAtom a;
+            if (!next_atom(a)) return;
+            if (at('-') && i_ + 1 < p_.size() && p_[i_ + 1] != ']') {
+                ++i_;
+                ClassAtom b;
+                if (!next_atom(b)) return;
+                if (a.kind == ClassAtom::Char && b.kind == ClassAtom::Char) {
+                    if (a.c > b.c) {
+                        error_ = "range out of order in character class";
+                        return;
+                    }
+                    body += hex(a.c) + "-" + hex(b.c);
+                } else {
+                    // A range with a class escape at either end is the items and a literal "-".
+                    put(a);
+                    body += "\\-";
+                    put(b);
+                }
+                continue;
+            }
+            put(a);
+        }
+        if (!has_not_space) {
+            out_ += body.empty() ? (negated ? "[\\s\\S]" : "(?!)") : (negated ? "[^" : "[") + body + "]";
+        } else if (!negated) {
+            out_ += body.empty() ? std::string("[^") + kWhiteSpace + "]"
+                                 : "(?:[" + body + "]|[^" + kWhiteSpace + "])";
+        } else {
+            // Not (body or non-space): white space that is not in body.
+            out_ += (body.empty() ? std::string() : "(?![" + body + "])") + "[" + kWhiteSpace + "]";
+        }
+        atom_done(true);
+    }
+
+    std::u32string p_;
+    bool multiline_;
+    std::size_t i_ = 0;
+    std::string out_;
+    std::string error_;
+    unsigned long long groups_ = 0;
+    bool named_ = false;
+    int depth_ = 0;
+    bool quantifiable_ = false;
+};
+
+} // namespace
+
+Translation translate_pattern(std::string_view es_utf8, bool multiline) {
+    std::u32string p;
+    if (!decode_utf8(es_utf8, p)) return {false, {}, "pattern is not valid UTF-8"};
+    return Translator(std::move(p), multiline).run();
+}
+
+} // namespace vbscript

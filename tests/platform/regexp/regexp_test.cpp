@@ -1,0 +1,291 @@
+#include "platform/regexp/regexp.h"
+#include "platform/regexp/translate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+using namespace std::literals;
+using vbscript::RegExp;
+using vbscript::RegExpError;
+
+namespace {
+
+// Matches as the script language's exec loop lists them: "value"@index(sub, ...), ~ for a
+// group that took no part.
+std::string quoted(const std::string& s) {
+    std::string o = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"':
+            o += "\\\"";
+            break;
+        case '\\':
+            o += "\\\\";
+            break;
+        case '\n':
+            o += "\\n";
+            break;
+        case '\r':
+            o += "\\r";
+            break;
+        case '\t':
+            o += "\\t";
+            break;
+        case '\b':
+            o += "\\b";
+            break;
+        case 0:
+            o += "\\u0000";
+            break;
+        default:
+            o += char(c);
+        }
+    }
+    return o + "\"";
+}
+
+std::string run(std::string_view pattern, std::string_view flags, std::string_view subject) {
+    RegExp re;
+    re.Pattern = std::string(pattern);
+    re.Global = flags.find('g') != flags.npos;
+    re.IgnoreCase = flags.find('i') != flags.npos;
+    re.Multiline = flags.find('m') != flags.npos;
+    auto m = re.Execute(subject);
+    if (!m) return "error: " + re.error_message();
+    std::string out;
+    for (int i = 0; i < m->Count(); ++i) {
+        auto item = m->Item(i);
+        if (i) out += ' ';
+        out += quoted(item.Value()) + "@" + std::to_string(item.FirstIndex());
+        auto subs = item.SubMatches();
+        if (subs.Count() == 0) continue;
+        out += '(';
+        for (int j = 0; j < subs.Count(); ++j) {
+            if (j) out += ',';
+            out += subs.Matched(j) ? quoted(subs.Item(j)) : "~";
+        }
+        out += ')';
+    }
+    return out;
+}
+
+struct ExecCase {
+    std::string_view pattern, flags, subject, expected;
+};
+
+// Expected lists come from the script language's own RegExp on the same cases.
+const ExecCase kExecCases[] = {
+    {"a.*?b"sv, "g"sv, "aXbYb"sv, "\"aXb\"@0"sv},
+    {"a.*b"sv, "g"sv, "aXbYb"sv, "\"aXbYb\"@0"sv},
+    {"[\\u4e00-\\u9fa5]+"sv, "g"sv, "abc中文def汉字"sv, "\"中文\"@3 \"汉字\"@8"sv},
+    {"[一-龥]+"sv, "g"sv, "abc中文def汉字"sv, "\"中文\"@3 \"汉字\"@8"sv},
+    {"\\d+(?=元)"sv, "g"sv, "价格100元200美元"sv, "\"100\"@2"sv},
+    {"foo(?!bar)"sv, "g"sv, "foobar foobaz"sv, "\"foo\"@7"sv},
+    {"(\\w)\\1"sv, "g"sv, "aabbcd"sv, "\"aa\"@0(\"a\") \"bb\"@2(\"b\")"sv},
+    {"\\1(a)"sv, "g"sv, "aa"sv, "\"a\"@0(\"a\") \"a\"@1(\"a\")"sv},
+    {"^\\w+"sv, "gm"sv,
+     "ab\x0a"
+     "cd"sv,
+     "\"ab\"@0 \"cd\"@3"sv},
+    {"^\\w+"sv, "g"sv,
+     "ab\x0a"
+     "cd"sv,
+     "\"ab\"@0"sv},
+    {"\\w+$"sv, "g"sv,
+     "ab\x0a"
+     "cd\x0a"
+     ""sv,
+     ""sv},
+    {"\\w+$"sv, "gm"sv,
+     "ab\x0a"
+     "cd\x0a"
+     ""sv,
+     "\"ab\"@0 \"cd\"@3"sv},
+    {"x*"sv, "g"sv, "abc"sv, "\"\"@0 \"\"@1 \"\"@2 \"\"@3"sv},
+    {"a*"sv, "g"sv, "baaa"sv, "\"\"@0 \"aaa\"@1 \"\"@4"sv},
+    {"a.b"sv, "g"sv,
+     "a\x0d"
+     "b a\x0a"
+     "b a\u2028b a\x09"
+     "b"sv,
+     "\"a\\tb\"@12"sv},
+    {"a[^]b"sv, "g"sv,
+     "a\x0d"
+     "b"sv,
+     "\"a\\rb\"@0"sv},
+    {"\\s+"sv, "g"sv, "a\u3000b\u00a0c\ufeffd"sv, "\"\u3000\"@1 \"\u00a0\"@3 \"\ufeff\"@5"sv},
+    {"[^\\S]+"sv, "g"sv, "a \u3000b"sv, "\" \u3000\"@1"sv},
+    {"[a\\S]+"sv, "g"sv, "  xa \u3000"sv, "\"xa\"@2"sv},
+    {"[^a\\S]+"sv, "g"sv, "a \u3000a"sv, "\" \u3000\"@1"sv},
+    {"[]"sv, "g"sv, "abc"sv, ""sv},
+    {"a{"sv, "g"sv, "a{b"sv, "\"a{\"@0"sv},
+    {"a{2}"sv, "g"sv, "aaaaa"sv, "\"aa\"@0 \"aa\"@2"sv},
+    {"x{1,2}?"sv, "g"sv, "xxx"sv, "\"x\"@0 \"x\"@1 \"x\"@2"sv},
+    {"\\x41\\u0042"sv, "g"sv, "AB"sv, "\"AB\"@0"sv},
+    {"\\101"sv, "g"sv, "A"sv, "\"A\"@0"sv},
+    {"\\8"sv, "g"sv, "8"sv, "\"8\"@0"sv},
+    {"[\\d-z]"sv, "g"sv, "-z5"sv, "\"-\"@0 \"z\"@1 \"5\"@2"sv},
+    {"abc"sv, "gi"sv, "xABCx"sv, "\"ABC\"@1"sv},
+    {"(a)|(b)"sv, "g"sv, "b"sv, "\"b\"@0(~,\"b\")"sv},
+    {"^$"sv, "gm"sv,
+     "a\x0d"
+     "\x0a"
+     "\x0d"
+     "\x0a"
+     "b"sv,
+     "\"\"@2 \"\"@3 \"\"@4"sv},
+    {"\\bfoo\\b"sv, "g"sv, "a foo b foob"sv, "\"foo\"@2"sv},
+    {"(?:ab)+"sv, "g"sv, "ababab"sv, "\"ababab\"@0"sv},
+    {"\\cJ"sv, "g"sv,
+     "a\x0a"
+     "b"sv,
+     "\"\\n\"@1"sv},
+    {"\\a\\z\\Q"sv, "g"sv, "azQ"sv, "\"azQ\"@0"sv},
+    {"a$"sv, "g"sv,
+     "a\x0a"
+     ""sv,
+     ""sv},
+    {"a$"sv, "gm"sv,
+     "a\x0d"
+     "\x0a"
+     "b"sv,
+     "\"a\"@0"sv},
+    {"\\n"sv, "g"sv,
+     "a\x0a"
+     "b"sv,
+     "\"\\n\"@1"sv},
+    {"[\\b]"sv, "g"sv,
+     "a\x08"
+     "b"sv,
+     "\"\\b\"@1"sv},
+    {"(\\d+)-(\\d+)"sv, "g"sv, "10-20 30-40"sv, "\"10-20\"@0(\"10\",\"20\") \"30-40\"@6(\"30\",\"40\")"sv},
+    {"a|"sv, "g"sv, "ab"sv, "\"a\"@0 \"\"@1 \"\"@2"sv},
+    {"\\u{2}"sv, "g"sv, "uu"sv, "\"uu\"@0"sv},
+    {"\\k<x>"sv, "g"sv, "k<x>"sv, "\"k<x>\"@0"sv},
+    {"(?<y>a)\\k<y>"sv, "g"sv, "aa"sv, "\"aa\"@0(\"a\")"sv},
+    {"[\\u4e00-\\u9fa5]"sv, "gi"sv, "A中"sv, "\"中\"@1"sv},
+    {"\\D\\W"sv, "g"sv, "a- 1"sv, "\"a-\"@0"sv},
+    {"\\0"sv, "g"sv,
+     "a\x00"
+     "b"sv,
+     "\"\\u0000\"@1"sv},
+    {"(a)?b\\1"sv, "g"sv, "b"sv, "\"b\"@0(~)"sv},
+    {"\\/"sv, "g"sv, "a/b"sv, "\"/\"@1"sv},
+    {"."sv, "g"sv, "中𝌆"sv, "\"中\"@0 \"𝌆\"@1"sv},
+};
+
+TEST(RegExpDialect, MatchesAsTheScriptLanguage) {
+    for (auto& c : kExecCases)
+        EXPECT_EQ(run(c.pattern, c.flags, c.subject), c.expected)
+            << "/" << c.pattern << "/" << c.flags << " on " << c.subject;
+}
+
+TEST(RegExpDialect, RejectsWhatTheScriptLanguageRejects) {
+    for (auto p : {"a++", "*a", "(?i)a", "[z-a]", "(", "a)", "a{2,1}", "a**", "\\", "[a", "(?P<x>a)",
+                   "a{1}{2}", "|*", "^*"}) {
+        RegExp re;
+        re.Pattern = p;
+        EXPECT_EQ(re.Execute("a"), nullptr) << p;
+        EXPECT_EQ(re.error(), RegExpError::Syntax) << p;
+        EXPECT_FALSE(re.error_message().empty()) << p;
+    }
+}
+
+struct ReplaceCase {
+    std::string_view pattern, flags, subject, replacement, expected;
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"(\\w+)\\s(\\w+)"sv, ""sv, "John Smith"sv, "$2 $1"sv, "Smith John"sv},
+    {"a"sv, "g"sv, "aXa"sv, "[$&]"sv, "[a]X[a]"sv},
+    {"X"sv, ""sv, "aXb"sv, "$`|$'"sv, "aa|bb"sv},
+    {"a"sv, ""sv, "a"sv, "$$"sv, "$"sv},
+    {"(a)"sv, ""sv, "a"sv, "$2"sv, "$2"sv},
+    {"(a)"sv, ""sv, "a"sv, "$10"sv, "a0"sv},
+    {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)"sv, ""sv, "abcdefghij"sv, "$10$01"sv, "ja"sv},
+    {"a"sv, ""sv, "a"sv, "$0"sv, "$0"sv},
+    {"a"sv, ""sv, "aaa"sv, "b"sv, "baa"sv},
+    {"x*"sv, "g"sv, "abc"sv, "-"sv, "-a-b-c-"sv},
+    {"中"sv, "g"sv, "中文中"sv, "zh"sv, "zh文zh"sv},
+    {"(a)|(b)"sv, "g"sv, "ab"sv, "[$1$2]"sv, "[a][b]"sv},
+    {"a"sv, "g"sv, "aa"sv, "$"sv, "$$"sv},
+};
+
+TEST(RegExpReplace, ExpandsDollarPatternsAsTheScriptLanguage) {
+    for (auto& c : kReplaceCases) {
+        RegExp re;
+        re.Pattern = std::string(c.pattern);
+        re.Global = c.flags.find('g') != c.flags.npos;
+        EXPECT_EQ(re.Replace(c.subject, c.replacement), c.expected) << c.pattern << " with " << c.replacement;
+    }
+}
+
+TEST(RegExpReplace, InvalidPatternGivesEmptyText) {
+    RegExp re;
+    re.Pattern = "(";
+    EXPECT_EQ(re.Replace("abc", "x"), "");
+    EXPECT_EQ(re.error(), RegExpError::Syntax);
+}
+
+TEST(RegExpProperties, SinglelineIsNotAProperty) {
+    RegExp re;
+    EXPECT_TRUE(re.put("IgnoreCase", true));
+    EXPECT_TRUE(re.put("multiline", true));
+    EXPECT_TRUE(re.put("Global", true));
+    EXPECT_FALSE(re.put("Singleline", true));
+    EXPECT_TRUE(re.IgnoreCase && re.Multiline && re.Global);
+}
+
+TEST(RegExpProperties, DefaultsAreAllOffAndTestFindsOne) {
+    RegExp re;
+    EXPECT_FALSE(re.IgnoreCase || re.Multiline || re.Global);
+    re.Pattern = "b";
+    EXPECT_TRUE(re.Test("abcb"));
+    auto m = re.Execute("abcb");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Count(), 1); // not global
+    EXPECT_FALSE(re.Test("ac"));
+}
+
+TEST(RegExpIndex, FirstIndexAndLengthCountUtf16Units) {
+    RegExp re;
+    re.Pattern = "b+";
+    re.Global = true;
+    auto m = re.Execute("中𝌆bb中b");
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->Count(), 2);
+    EXPECT_EQ(m->Item(0).FirstIndex(), 3u); // 中 is one unit, 𝌆 two
+    EXPECT_EQ(m->Item(0).Length(), 2u);
+    EXPECT_EQ(m->Item(1).FirstIndex(), 6u);
+}
+
+TEST(RegExpLimits, RunawayBacktrackingStopsWithAnError) {
+    RegExp re;
+    re.Pattern = "(a+)+b";
+    re.Global = true;
+    auto m = re.Execute(std::string(40, 'a') + "cb"); // the b is there, so nothing cuts the search short
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(re.error(), RegExpError::MatchLimit);
+    // The same object still works afterwards.
+    re.Pattern = "a+";
+    EXPECT_NE(re.Execute("aaa"), nullptr);
+}
+
+TEST(RegExpLimits, DeepRecursionDoesNotOverflow) {
+    RegExp re;
+    re.Pattern = "(a|b)*c";
+    auto m = re.Execute(std::string(200000, 'a') + "c");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Count(), 1);
+}
+
+TEST(RegExpSubject, InvalidUtf8IsRejected) {
+    RegExp re;
+    re.Pattern = "a";
+    EXPECT_EQ(re.Execute("a\xff"), nullptr);
+    EXPECT_EQ(re.error(), RegExpError::Subject);
+}
+
+} // namespace
