@@ -1,0 +1,215 @@
+#include "codec/converters.h"
+
+#include "platform/codepage.h"
+#include "platform/heap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using namespace codepage;
+
+namespace {
+
+struct HeapFreer {
+    void operator()(char* p) const { HeapFree(GetProcessHeap(), 0, p); }
+};
+using HeapText = std::unique_ptr<char, HeapFreer>;
+
+const char16_t* units(const ByteSet& b) {
+    return reinterpret_cast<const char16_t*>(b.data());
+}
+char16_t* units(ByteSet& b) {
+    return reinterpret_cast<char16_t*>(b.data());
+}
+int unit_count(const ByteSet& b) {
+    return int(b.size() / 2);
+}
+
+// Units up to and including the first zero unit, or all of them when there is none (a byte set
+// built without its terminator must not be read past its end).
+int units_through_zero(const ByteSet& b) {
+    int n = unit_count(b);
+    const char16_t* u = units(b);
+    for (int i = 0; i < n; ++i)
+        if (u[i] == 0) return i + 1;
+    return n;
+}
+
+Text text_of(const char* buf, std::size_t n) {
+    return Text(buf, std::find(buf, buf + n, '\0'));
+}
+
+} // namespace
+
+ByteSet enc_text_to_utf16(const Text& text, unsigned cp) {
+    // The count is taken in the ANSI code page; the conversion in cp. Where cp needs more units than
+    // that count, the buffer grows to what cp needs, so no character is lost.
+    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    int need = MultiByteToWideChar(cp, 0, text.c_str(), -1, nullptr, 0);
+    n = std::max(n, need);
+    ByteSet out = mem_alloc_byte_set(std::size_t(n) * 2);
+    MultiByteToWideChar(cp, 0, text.c_str(), -1, units(out), n);
+    return out;
+}
+
+Text enc_utf16_to_text(const ByteSet& utf16, unsigned cp) {
+    int len = units_through_zero(utf16);
+    if (len == 0) return {};
+    int n = WideCharToMultiByte(CP_ACP, 0, units(utf16), len, nullptr, 0);
+    int need = WideCharToMultiByte(cp, 0, units(utf16), len, nullptr, 0);
+    std::size_t size = std::max<std::size_t>(std::size_t(n) * 2, std::size_t(need));
+    Text buf(size, ' ');
+    int written = WideCharToMultiByte(cp, 0, units(utf16), len, buf.data(), int(size));
+    return text_of(buf.data(), std::size_t(written));
+}
+
+Text enc_gbk_to_utf8(const Text& text) {
+    return enc_utf16_to_text(enc_text_to_utf16(text, CP_GBK), CP_UTF8);
+}
+
+Text enc_utf8_to_gbk(const Text& utf8) {
+    return enc_utf16_to_text(enc_text_to_utf16(utf8, CP_UTF8), CP_GBK);
+}
+
+ByteSet enc_utf8_text_to_utf16(const Text& utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    ByteSet out = mem_alloc_byte_set(std::size_t(n) * 2);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, units(out), n);
+    return out;
+}
+
+ByteSet enc_text_to_utf8_bytes(const Text& text, unsigned cp) {
+    int len = text_c_length(text.c_str());
+    if (len == 0) return {};
+    int n = MultiByteToWideChar(cp, 0, text.c_str(), len + 1, nullptr, 0);
+    ByteSet wide = mem_alloc_byte_set(std::size_t(n) * 2);
+    int got = MultiByteToWideChar(cp, 0, text.c_str(), len + 1, units(wide), n);
+    if (got < 1) return {};
+    int m = WideCharToMultiByte(CP_UTF8, 0, units(wide), got, nullptr, 0);
+    if (m < 2) return {};
+    ByteSet out = mem_alloc_byte_set(std::size_t(m));
+    WideCharToMultiByte(CP_UTF8, 0, units(wide), got, reinterpret_cast<char*>(out.data()), m);
+    return out;
+}
+
+ByteSet enc_utf16_to_utf8_bytes(const ByteSet& utf16) {
+    int n = unit_count(utf16);
+    int m = WideCharToMultiByte(CP_UTF8, 0, units(utf16), n, nullptr, 0);
+    ByteSet out = mem_alloc_byte_set(std::size_t(m));
+    WideCharToMultiByte(CP_UTF8, 0, units(utf16), n, reinterpret_cast<char*>(out.data()), m);
+    return out;
+}
+
+Text enc_utf8_bytes_to_ansi(const ByteSet& utf8) {
+    if (utf8.empty()) return {};
+    auto* src = reinterpret_cast<const char*>(utf8.data());
+    int n = MultiByteToWideChar(CP_UTF8, 0, src, int(utf8.size()), nullptr, 0);
+    ByteSet wide = mem_alloc_byte_set(std::size_t(n) * 2);
+    MultiByteToWideChar(CP_UTF8, 0, src, int(utf8.size()), units(wide), n);
+    int m = WideCharToMultiByte(CP_GBK, 0, units(wide), n, nullptr, 0);
+    Text out(std::size_t(m), '\0');
+    WideCharToMultiByte(CP_GBK, 0, units(wide), n, out.data(), m);
+    return text_of(out.data(), out.size());
+}
+
+Text enc_unicode_bytes_to_ansi(const ByteSet& utf16) {
+    int n = unit_count(utf16);
+    int m = WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, nullptr, 0);
+    Text out(std::size_t(m), '\0');
+    WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, out.data(), m);
+    return text_of(out.data(), out.size());
+}
+
+ByteSet enc_ansi_to_unicode_bytes(const Text& text, bool drop_terminator) {
+    if (text_c_length(text.c_str()) == 0) return {};
+    int n = MultiByteToWideChar(CP_GBK, 0, text.c_str(), -1, nullptr, 0);
+    ByteSet out = mem_alloc_byte_set(std::size_t(n) * 2);
+    MultiByteToWideChar(CP_GBK, 0, text.c_str(), -1, units(out), n);
+    if (drop_terminator && out.size() >= 2) out.resize(out.size() - 2);
+    return out;
+}
+
+Text enc_unicode_bytes_to_text_adodb(const ByteSet& utf16) {
+    // A "unicode" text stream reads UTF-16LE and takes a leading byte-order mark as no character;
+    // the text then comes back in the ANSI code page.
+    std::size_t skip = utf16.size() >= 2 && utf16[0] == 0xFF && utf16[1] == 0xFE ? 2 : 0;
+    ByteSet body(utf16.begin() + std::ptrdiff_t(skip), utf16.end());
+    int n = unit_count(body);
+    int m = WideCharToMultiByte(CP_ACP, 0, units(body), n, nullptr, 0);
+    Text out(std::size_t(m), '\0');
+    WideCharToMultiByte(CP_ACP, 0, units(body), n, out.data(), m);
+    return text_of(out.data(), out.size());
+}
+
+namespace {
+
+// Big5 <-> GBK: a character with no form in the target becomes a zero byte, which ends the text.
+Text convert_dbcs(const Text& text, unsigned from, unsigned to) {
+    int n = MultiByteToWideChar(from, 0, text.c_str(), -1, nullptr, 0);
+    ByteSet wide = mem_alloc_byte_set(std::size_t(n) * 2);
+    MultiByteToWideChar(from, 0, text.c_str(), -1, units(wide), n);
+    int u = unit_count(wide);
+    int m = WideCharToMultiByte(to, 0, units(wide), u, nullptr, 0, "");
+    if (m <= 0) return {};
+    HeapText buf(mem_alloc_blank_filled(std::size_t(m)));
+    if (!buf) return {};
+    WideCharToMultiByte(to, 0, units(wide), u, buf.get(), m, "");
+    return text_of(buf.get(), std::size_t(m));
+}
+
+Text lcmap(const Text& text, unsigned flag) {
+    int len = text_c_length(text.c_str());
+    Text buf(std::size_t(len), ' ');
+    if (len > 0) LCMapStringA(LOCALE_ZH_CN, flag, text.c_str(), len, buf.data(), len);
+    return text_of(buf.data(), buf.size());
+}
+
+} // namespace
+
+Text enc_big5_to_gbk(const Text& text) {
+    return convert_dbcs(text, CP_BIG5, CP_GBK);
+}
+Text enc_gbk_to_big5(const Text& text) {
+    return convert_dbcs(text, CP_GBK, CP_BIG5);
+}
+Text enc_simplified_to_traditional(const Text& text) {
+    return lcmap(text, LCMAP_TRADITIONAL_CHINESE);
+}
+Text enc_traditional_to_simplified(const Text& text) {
+    return lcmap(text, LCMAP_SIMPLIFIED_CHINESE);
+}
+Text enc_simplified_to_big5(const Text& text) {
+    return enc_gbk_to_big5(enc_simplified_to_traditional(text));
+}
+Text enc_big5_to_simplified(const Text& text) {
+    return enc_traditional_to_simplified(enc_big5_to_gbk(text));
+}
+
+ByteSet mem_alloc_byte_set(std::size_t n) {
+    return ByteSet(n, 0);
+}
+
+char* mem_alloc_blank_filled(std::size_t n) {
+    auto* p = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, n + 8));
+    if (p) std::memset(p, ' ', n);
+    return p;
+}
+
+char* mem_alloc_blanks(std::size_t n) {
+    auto* p = static_cast<char*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, n + 4));
+    if (p) std::memset(p, ' ', n);
+    return p;
+}
+
+int text_c_length(const char* text) {
+    return text ? int(std::strlen(text)) : 0;
+}
+
+std::uintptr_t mem_read_pointer(const Text& text) {
+    return reinterpret_cast<std::uintptr_t>(text.c_str());
+}
+
+std::uint8_t* bytes_data_pointer(ByteSet& bytes) {
+    return bytes.data();
+}
