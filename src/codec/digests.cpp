@@ -1,5 +1,8 @@
 #include "codec/digests.h"
 
+#include "codec/converters.h"
+#include "codec/escapes.h"
+
 #include "platform/codepage.h"
 #include "platform/cryptoapi/cryptoapi.h"
 
@@ -61,7 +64,7 @@ Text hash_sha1_hex(const ByteSet& data) {
 }
 
 Text hash_md5_utf8_hex(const Text& text, bool upper, bool sixteen) {
-    return hash_md5_hex(to_bytes(codepage::gbk_to_utf8(text)), upper, sixteen);
+    return hash_md5_hex(to_bytes(enc_gbk_to_utf8(text)), upper, sixteen);
 }
 
 Text hash_crc32_hex(const ByteSet& data) {
@@ -107,18 +110,6 @@ ByteSet rc4_variant(const ByteSet& in, const Text& key) {
     return out;
 }
 
-// The value of one piece as enc_hex_to_int reads it: a character outside the digits counts -1.
-std::int64_t hex_piece(std::string_view piece) {
-    static const std::string_view digits = "0123456789ABCDEF";
-    std::int64_t v = 0;
-    for (char c : piece) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        auto p = digits.find(c);
-        v = 16 * v + (p == std::string_view::npos ? -1 : std::int64_t(p));
-    }
-    return v;
-}
-
 } // namespace
 
 Text cipher_rc4_encrypt_hex(const Text& data, const Text& key) {
@@ -136,7 +127,7 @@ Text cipher_rc4_decrypt_hex(const Text& hex, const Text& key) {
         if (c != ',') digits += c;
     ByteSet bytes;
     for (std::size_t p = 0; p < digits.size(); p += 2)
-        bytes.push_back(std::uint8_t(hex_piece(std::string_view(digits).substr(p, 2)) & 0xFF));
+        bytes.push_back(std::uint8_t(enc_hex_to_int(digits.substr(p, 2)) & 0xFF));
     return bytes_as_text(rc4_variant(bytes, key));
 }
 
