@@ -4,6 +4,7 @@
 #include "ui/runtime.h"
 
 #include <QJsonArray>
+#include <QColor>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -116,6 +117,9 @@ class Element {
     virtual int tree_current() const { return -1; }
     virtual void set_tree_current(int) {}
     virtual void expand(int, bool) {}
+    virtual void remove_tree_item(int) {}
+    virtual int tree_image(int) const { return -1; }
+    virtual void load_tree_block(const ByteSet&) {}
     virtual void set_image_list(const std::vector<ByteSet>&) {}
 
     virtual void set_picture(const ByteSet&) {}
@@ -125,6 +129,10 @@ class Element {
     virtual Text grid_cell(int, int) const { return {}; }
     virtual void merge_cells(int, int, int, int) {}
     virtual void set_cell_colours(int, int, std::uint32_t, std::uint32_t) {}
+    virtual int row_height(int) const { return 0; }
+    virtual void set_row_height(int, int) {}
+    virtual int column_width(int) const { return 0; }
+    virtual std::pair<int, int> measure_text(const Text&) const { return {0, 0}; }
 
     virtual std::intptr_t sci(unsigned, std::uintptr_t, std::intptr_t) const { return 0; }
 
@@ -172,6 +180,11 @@ Element* adopt(WindowRec* w, std::unique_ptr<Element> e);
 std::unique_ptr<Element> make_window_element(const ElementSpec& spec, WindowRec* rec, bool is_main);
 // Called by the window unit when its window has gone.
 void window_destroyed(WindowRec* rec);
+
+// A picture prop: "res:<name>" (register_picture) or "base64:<data>"; empty when neither.
+ByteSet picture_prop(const QJsonValue& v);
+// Windows colour value 0x00BBGGRR -> QColor.
+QColor colour_of(std::uint32_t bgr);
 
 // Windows' virtual-key code of a Qt key; 0 when there is none.
 int vk_from_qt(int qt_key);

@@ -23,6 +23,7 @@ std::atomic<bool> g_loop_over{false};
 std::mutex g_answer_mutex;
 std::function<int(const Text&, const Text&, int)> g_box_answerer;
 std::function<Text(bool, const Text&)> g_dialog_answerer;
+std::function<Text(const Text&)> g_folder_answerer;
 
 } // namespace
 
@@ -246,6 +247,23 @@ Text file_dialog(bool save, const Text& title, const Text& filter, const Text& s
 }
 
 } // namespace
+
+void set_folder_dialog_answerer(std::function<Text(const Text&)> f) {
+    std::lock_guard lock(g_answer_mutex);
+    g_folder_answerer = std::move(f);
+}
+
+Text browse_folder(const Text& prompt) {
+    {
+        std::lock_guard lock(g_answer_mutex);
+        if (g_folder_answerer) return g_folder_answerer(prompt);
+    }
+    Text result;
+    run_on_ui([&] {
+        if (g_app) result = gb(QFileDialog::getExistingDirectory(nullptr, qs(prompt)));
+    });
+    return result;
+}
 
 Text open_file_dialog(const Text& title, const Text& filter, const Text& initial_dir) {
     return file_dialog(false, title, filter, initial_dir);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -118,17 +119,30 @@ class Unit {
     int tree_current() const;
     void set_tree_current(int item);
     void expand(int item, bool open = true);
+    void remove_tree_item(int item); // with its children
+    int tree_image(int item) const;
+    // The block form: per item its text, a zero byte, then five 32-bit little-endian integers
+    // 0, 0, item data, 0, depth. Replaces all items.
+    void load_tree_block(const ByteSet& block);
     void set_image_list(const std::vector<ByteSet>& images); // picture files (png, bmp, ico)
 
     // Picture boxes and buttons with pictures: the bytes of a picture file.
     void set_picture(const ByteSet& picture);
 
-    // Grid: rows and columns from 0.
+    // Grid: rows and columns from 0 (get_int "rows", "columns", "current_row", "current_column").
     void set_grid_size(int rows, int columns);
     void set_grid_cell(int row, int column, const Text& t);
     Text grid_cell(int row, int column) const;
+    // A span of 1 by 1 splits a merged cell again.
     void merge_cells(int row, int column, int row_span, int column_span);
+    // Colours are Windows colour values, 0x00BBGGRR, as the pages give them.
     void set_cell_colours(int row, int column, std::uint32_t fore_rgb, std::uint32_t back_rgb);
+    int row_height(int row) const;
+    void set_row_height(int row, int height);
+    int column_width(int column) const;
+
+    // Drawing board: size in pixels of a text in the board's font.
+    std::pair<int, int> measure_text(const Text& t) const;
 
     // Code editor: raw Scintilla messages. Pointer arguments point into the caller's memory,
     // which stays valid for the call (the call blocks).
@@ -210,6 +224,13 @@ void set_clipboard_text(const Text& t);
 Text open_file_dialog(const Text& title, const Text& filter, const Text& initial_dir = {});
 Text save_file_dialog(const Text& title, const Text& filter, const Text& default_name = {});
 void set_file_dialog_answerer(std::function<Text(bool save, const Text& title)> f);
+
+// Folder browser: empty text when cancelled.
+Text browse_folder(const Text& prompt);
+void set_folder_dialog_answerer(std::function<Text(const Text& prompt)> f);
+
+// Pictures a template names as "res:<name>" (the bytes of a png, jpeg, bmp, ico, cur or gif file).
+void register_picture(std::string_view name, std::string_view bytes);
 
 // Global hot key on the X display; fires the "feedback" event of `receiver`. Returns an id, 0 on failure.
 int register_hotkey(Unit receiver, unsigned modifiers, unsigned key);

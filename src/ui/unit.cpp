@@ -324,4 +324,26 @@ void Unit::register_drop_target(Unit target) {
     call_void(e_, [&](Element& e) { e.register_drop_target(target.element()); });
 }
 
+void Unit::remove_tree_item(int item) {
+    call_void(e_, [&](Element& e) { e.remove_tree_item(item); });
+}
+int Unit::tree_image(int item) const {
+    return call(e_, -1, [&](Element& e) { return e.tree_image(item); });
+}
+void Unit::load_tree_block(const ByteSet& block) {
+    call_void(e_, [&](Element& e) { e.load_tree_block(block); });
+}
+int Unit::row_height(int row) const {
+    return call(e_, 0, [&](Element& e) { return e.row_height(row); });
+}
+void Unit::set_row_height(int row, int height) {
+    call_void(e_, [&](Element& e) { e.set_row_height(row, height); });
+}
+int Unit::column_width(int column) const {
+    return call(e_, 0, [&](Element& e) { return e.column_width(column); });
+}
+std::pair<int, int> Unit::measure_text(const Text& t) const {
+    return call(e_, std::pair<int, int>(0, 0), [&](Element& e) { return e.measure_text(t); });
+}
+
 } // namespace ui

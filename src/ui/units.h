@@ -10,6 +10,8 @@ void register_basic_units();
 void register_tab_and_menu_units();
 void register_editor_unit();
 void register_drop_unit();
+void register_view_units();    // tree box, report list, grid
+void register_media_units();   // picture, animation, drawing board, toolbar, file dialog
 void register_builtin_units(); // all of them, once
 
 // A picture file's bytes (png, jpeg, bmp, ico, gif) as a pixmap; null when undecodable.
