@@ -1,0 +1,131 @@
+// The libcurl core under the three Windows HTTP layers: one easy handle per connection object,
+// raw header lines kept exactly as received, the body handed out as it arrives, our own redirect
+// loop (so a cookie store can see every hop) and the errors mapped to Windows' numbers.
+// Private to src/platform/http.
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace curl_core {
+
+using DWORD = std::uint32_t;
+
+enum class Failure {
+    none,
+    invalid_url,
+    name_not_resolved,
+    cannot_connect,
+    timeout,
+    connection_reset,
+    connection_aborted,
+    invalid_response,
+    cert_unknown_ca,
+    cert_date,
+    cert_name,
+    secure_channel,
+    redirect_failed,
+    internal,
+};
+
+// The Windows error number of a failure; WinINet and WinHTTP differ only for a reset connection.
+DWORD win_error(Failure f, bool wininet);
+
+// The thread's last error, shared by the layers' GetLastError.
+DWORD last_error();
+void set_last_error(DWORD e);
+
+// A cookie store the transfer consults on every hop.
+class CookieHook {
+  public:
+    virtual ~CookieHook() = default;
+    // "name=value; ..." for the URL, or empty.
+    virtual std::string cookie_header(const std::string& url) = 0;
+    // One call per Set-Cookie value of a response.
+    virtual void take_set_cookie(const std::string& url, const std::string& set_cookie) = 0;
+};
+
+struct Options {
+    long connect_ms = 15000;  // resolve and connect together; <= 0 no limit
+    long send_ms = 120000;    // idle limit while the body goes out
+    long receive_ms = 300000; // idle limit while waiting for and reading the response
+    std::string proxy;        // "host:port", empty for none
+    std::string proxy_user, proxy_password;
+    std::string user, password; // server Basic credentials
+    bool verify_peer = true;    // certificate chain and dates
+    bool verify_host = true;    // certificate name
+    bool decode = false;        // gzip/deflate
+    bool follow = false;
+    int max_redirects = 10;
+    std::string user_agent;
+};
+
+struct Request {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::string> headers; // "Name: value"
+    std::string body;
+};
+
+class Connection {
+  public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Sends the request and waits for the final response's headers (following redirects when
+    // asked). false: see failure(). A transfer still running on this connection is dropped.
+    bool start(const Request& req, const Options& opt, CookieHook* cookies = nullptr);
+    Failure failure() const { return failure_; }
+    std::string error_text() const { return error_text_; }
+
+    const std::string& raw_headers() const { return raw_; }
+    int status() const { return status_; }
+    std::string reason() const { return reason_; }
+    std::string url() const { return url_; } // of the response, after redirects
+
+    // Bytes ready to read; blocks until some arrive or the body ends (then 0).
+    // false when the body broke off (reset, truncated, time-out) and nothing is left.
+    bool available(std::size_t* n);
+    // Reads up to n bytes; 0 at the end. false on a failure while reading.
+    bool read(void* buf, std::size_t n, std::size_t* got);
+    // Drops a running transfer (its connection is closed).
+    void cancel();
+
+  private:
+    bool begin_hop(const Request& req, const Options& opt, CookieHook* cookies);
+    bool pump(); // one round; false when the transfer has finished
+    void finish(int code);
+    void fail(Failure f);
+
+    void* multi_ = nullptr;
+    void* easy_ = nullptr;
+    void* header_list_ = nullptr;
+    bool running_ = false;
+    bool done_ = false;
+    bool headers_done_ = false;
+    bool discard_body_ = false;
+    bool uploading_ = false;
+    Failure failure_ = Failure::none;
+    std::string error_text_;
+    char errbuf_[256] = {};
+    std::string raw_;
+    std::vector<std::string> set_cookies_;
+    std::string location_;
+    int status_ = 0;
+    std::string reason_;
+    std::string url_;
+    std::string body_; // request body, kept for the transfer
+    std::string pending_;
+    std::size_t pending_off_ = 0;
+    long send_ms_ = 0, receive_ms_ = 0;
+    std::chrono::steady_clock::time_point last_activity_;
+    double last_ul_ = 0, last_dl_ = 0;
+
+    friend struct Callbacks;
+};
+
+} // namespace curl_core
