@@ -1,0 +1,188 @@
+// The JavaScript page's load and evaluate, through the UI runtime offscreen.
+#include "platform/codepage.h"
+#include "script/js_globals.h"
+#include "script/page/register.h"
+#include "script/page/sci.h"
+#include "script/script_engine.h"
+#include "ui/runtime.h"
+#include "ui/ui_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr unsigned SCI_GETSELECTIONSTART = 2143;
+constexpr unsigned SCI_GETSELECTIONEND = 2145;
+constexpr unsigned SCI_LINEFROMPOSITION = 2166;
+
+class JsPageTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        static const std::string base = s.str();
+        ui::register_fragment("main", base);
+        register_script_page();
+        ui::load_window("main");
+        g_script_engine = new ScriptEngine;
+    }
+    static void TearDownTestSuite() {
+        delete g_script_engine;
+        g_script_engine = nullptr;
+    }
+    void SetUp() override {
+        ui::ctl("高级选择夹1").set_current(0);
+        ui::ctl("编辑框_状态").set_text({});
+    }
+
+    static ui::Unit editor(int n = 1) { return ui::ctl("代码编辑框" + std::to_string(n)); }
+    static Text log() { return ui::ctl("编辑框_状态").text(); }
+    static void load(const Text& code, int n = 1) {
+        editor(n).set_text(code);
+        ui::ctl("按钮_加载").click();
+    }
+    static void evaluate(const Text& expression) {
+        ui::ctl("编辑框_函数编辑").set_text(expression);
+        ui::ctl("按钮_计算结果").click();
+    }
+    static Text lines(std::initializer_list<const char*> messages) {
+        Text all;
+        for (const char* m : messages)
+            all += "->>："_gbk + codepage::utf8_to_gbk(m) + "\r\n";
+        return all;
+    }
+    // The selection of an editor as 0-based lines and its length in bytes.
+    static void selection(int n, int& first_line, int& last_line, int& length) {
+        auto a = editor(n).sci(SCI_GETSELECTIONSTART), b = editor(n).sci(SCI_GETSELECTIONEND);
+        first_line = int(editor(n).sci(SCI_LINEFROMPOSITION, std::uintptr_t(a)));
+        last_line = int(editor(n).sci(SCI_LINEFROMPOSITION, std::uintptr_t(b)));
+        length = int(b - a);
+    }
+};
+
+TEST_F(JsPageTest, LoadListsProceduresAsCallTemplates) {
+    load("function a(){}\r\nfunction b(x){return x}\r\nvar v = 1;\r\nfunction c(x, y, z){}\r\n");
+    EXPECT_EQ(log(), lines({"代码加载成功！"}));
+    ui::Unit combo = ui::ctl("组合框1");
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.item(0), "a()");
+    EXPECT_EQ(combo.item(1), "b(\"\")");
+    EXPECT_EQ(combo.item(2), "c(\"\",\"\",\"\")");
+    EXPECT_EQ(combo.current(), 0);
+    EXPECT_EQ(g_js_procedure_names, (std::vector<Text>{"a", "b", "c"}));
+    EXPECT_EQ(g_js_procedure_arg_counts, (std::vector<int>{0, 1, 3}));
+
+    // A failed load leaves the list as it was.
+    load("function (");
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(g_js_procedure_names.size(), 3u);
+}
+
+TEST_F(JsPageTest, SelectingAFunctionFillsTheCallAndFindsItInTheFirstEditor) {
+    load("var x = 1;\r\nfunction first(){}\r\nfunction second(p){ return p + 1; }\r\n");
+    ui::ctl("组合框1").set_current(1);
+    EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "second(\"\")");
+    EXPECT_EQ(g_js_function_name, "second");
+    auto a = editor(1).sci(SCI_GETSELECTIONSTART), b = editor(1).sci(SCI_GETSELECTIONEND);
+    EXPECT_EQ(editor(1).text().substr(std::size_t(a), std::size_t(b - a)), "function second");
+}
+
+TEST_F(JsPageTest, ErrorOnLineFiveSelectsThatLineAndLogsFourLines) {
+    load("var a = 1;\r\nvar b = 2;\r\nvar c = 3;\r\nvar d = 4;\r\nvar e = missing;\r\nvar f = 6;\r\n");
+    EXPECT_EQ(log(), lines({"代码错误：5009", "错误描述：'missing' 未定义", "错误位置：5行9字符",
+                            "错误代码：var e = missing;\r\n"}));
+    int first, last, length;
+    selection(1, first, last, length);
+    EXPECT_EQ(first, 4);
+    EXPECT_EQ(last, 4);
+    EXPECT_EQ(length, 16); // the line without its break
+}
+
+TEST_F(JsPageTest, NavigatorRepairReloadsAndThenReportsTheFirstAttempt) {
+    const Text code = "var ua = navigator.userAgent;\r\nfunction f(){ return 1; }";
+    load(code);
+    EXPECT_EQ(editor(1).text(), "navigator={};\r\n" + code + "\r\n");
+    EXPECT_EQ(log(), lines({"代码加载成功！", "代码错误：5009", "错误描述：'navigator' 未定义",
+                            "错误位置：1行10字符", "错误代码：navigator={};\r\n"}));
+    EXPECT_EQ(g_js_procedure_names, (std::vector<Text>{"f"}));
+}
+
+TEST_F(JsPageTest, WindowUndefinedIsNotedWithoutPrefix) {
+    load("window.x = 1;");
+    EXPECT_EQ(log(), "'window' 未定义\r\n"_gbk + lines({"代码错误：5009", "错误描述：'window' 未定义",
+                                                        "错误位置：1行1字符", "错误代码：window.x = 1;"}));
+    EXPECT_EQ(editor(1).text(), "window.x = 1;");
+}
+
+TEST_F(JsPageTest, Asn1RepairRunsOnceAndStopsWhenNothingChanges) {
+    // Letter case is ignored by the replacement.
+    load("var window = {};\r\nwindow.asn1 = 0;\r\nfunction g(){ return ASN1.v; }\r\nwindow.ASN1 = {v: "
+         "1};\r\ng();\r\n");
+    EXPECT_EQ(editor(1).text(),
+              "var window = {};\r\nASN1=window.ASN1 = 0;\r\nfunction g(){ return ASN1.v; }\r\n"
+              "ASN1=window.ASN1 = {v: 1};\r\ng();\r\n");
+    EXPECT_EQ(log(), lines({"代码加载成功！", "代码错误：5009", "错误描述：'ASN1' 未定义",
+                            "错误位置：3行15字符", "错误代码：function g(){ return ASN1.v; }\r\n"}));
+
+    // Nothing to repair: one report, no reload.
+    ui::ctl("编辑框_状态").set_text({});
+    load("var window = {};\r\nASN1.x;");
+    EXPECT_EQ(log(), lines({"代码错误：5009", "错误描述：'ASN1' 未定义", "错误位置：2行1字符",
+                            "错误代码：ASN1.x;"}));
+    // Repaired before: the case-sensitive test keeps the text as it is.
+    ui::ctl("编辑框_状态").set_text({});
+    load("var window = {};\r\nvar a =window.ASN1 = 1;\r\nASN1.x;");
+    EXPECT_EQ(log(), lines({"代码错误：5009", "错误描述：'ASN1' 未定义", "错误位置：3行1字符",
+                            "错误代码：ASN1.x;"}));
+}
+
+TEST_F(JsPageTest, EvaluateLogsTypedResults) {
+    load("function no(){ return false; }\r\nfunction num(){ return 3.5; }\r\nfunction txt(a, b){ return a + "
+         "'|' + b; }\r\n"
+         "function none(){}\r\nfunction obj(){ return {}; }\r\nfunction yes(){ return true; }\r\n");
+    struct Case {
+        const char* expression;
+        Text log;
+    } cases[] = {
+        {"no()", lines({"返回类型：逻辑型", "计算结果：假"})},
+        {"yes()", lines({"返回类型：逻辑型", "计算结果：真"})},
+        {"num()", lines({"返回类型：数值型", "计算结果：3.5"})},
+        {"  txt('a', 'b')", lines({"返回类型：文本型", "计算结果：a|b"})},
+        {"none()", lines({"返回类型：空", "计算结果：此版本不支持！"})},
+        {"obj()", lines({"返回类型：对象型"})},
+    };
+    for (const Case& c : cases) {
+        ui::ctl("编辑框_状态").set_text({});
+        evaluate(c.expression);
+        EXPECT_EQ(log(), c.log) << c.expression;
+    }
+    // On the other editor pages an object gets a result line too.
+    ui::ctl("高级选择夹1").set_current(2);
+    ui::ctl("编辑框_状态").set_text({});
+    evaluate("obj()");
+    EXPECT_EQ(log(), lines({"返回类型：对象型", "计算结果：此版本不支持！"}));
+}
+
+TEST_F(JsPageTest, EvaluateErrorSelectsTheLineInTheCurrentEditor) {
+    load("function ok(){ return 1; }");
+    editor(2).set_text("line one\r\nline two\r\n");
+    ui::ctl("高级选择夹1").set_current(1);
+    ui::ctl("编辑框_状态").set_text({});
+    evaluate("ok() +\n nothing()");
+    EXPECT_EQ(log(), lines({"发现异常", "发生错误：错误号=5009", "错误位置：2行1字符处",
+                            "错误描述：：'nothing' 未定义"}));
+    int first, last, length;
+    selection(2, first, last, length);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(length, 10); // "line two" with its line break
+    // An empty call box does nothing.
+    ui::ctl("编辑框_状态").set_text({});
+    evaluate("");
+    EXPECT_EQ(log(), "");
+}
+
+} // namespace
