@@ -1,6 +1,7 @@
 #include "platform/http/http_common.h"
 #include "platform/http/curl_core.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace http_common {
@@ -142,6 +143,71 @@ std::string proxy_for(std::string_view list, bool https) {
             return std::string(item.substr(eq + 1));
     }
     return plain;
+}
+
+void set_error(DWORD e) {
+    curl_core::set_last_error(e);
+}
+
+bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
+         curl_core::CookieHook* cookies, Response* out, bool wininet) {
+    *out = Response();
+    if (!conn.start(req, opt, cookies)) {
+        set_error(curl_core::win_error(conn.failure(), wininet));
+        return false;
+    }
+    out->sent = true;
+    out->raw = conn.raw_headers();
+    out->status = conn.status();
+    out->reason = conn.reason();
+    return true;
+}
+
+bool query_text(const Response& r, DWORD level, std::string* text) {
+    text->clear();
+    switch (level & 0xFFFF) {
+    case 22:
+        *text = r.raw;
+        break;
+    case 21:
+        for (char ch : r.raw)
+            if (ch == '\n')
+                *text += '\0';
+            else if (ch != '\r')
+                *text += ch;
+        break;
+    case 19:
+        *text = std::to_string(r.status);
+        break;
+    case 20:
+        *text = r.reason;
+        return true; // may be empty
+    case 5:
+        *text = header_value(r.raw, "Content-Length");
+        break;
+    case 33:
+        *text = header_value(r.raw, "Location");
+        break;
+    default:
+        break;
+    }
+    if (text->empty()) {
+        set_error(ERROR_HEADER_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
+bool number_out(const std::string& text, void* buffer, DWORD* size) {
+    if (!size || !buffer || *size < 4) {
+        if (size) *size = 4;
+        set_error(ERROR_INSUFFICIENT_BUFFER);
+        return false;
+    }
+    DWORD v = DWORD(std::strtoul(text.c_str(), nullptr, 10));
+    std::memcpy(buffer, &v, 4);
+    *size = 4;
+    return true;
 }
 
 bool copy_out(const void* data, DWORD bytes, unsigned unit, void* buffer, DWORD* size) {

@@ -2,6 +2,8 @@
 // proxy lists ("http=host:port https=..."), and a registry of live handles so a stale or
 // foreign handle fails instead of crashing. Private to src/platform/http.
 #pragma once
+#include "platform/http/curl_core.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -84,9 +86,50 @@ template <class Base> class Handles {
     std::unordered_map<const void*, std::unique_ptr<Base>> items_;
 };
 
+// A handle's object; each layer derives its session, connection and request from it.
+struct Object {
+    enum Kind { session, connect, request } kind;
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+};
+
+constexpr DWORD ERROR_INCORRECT_HANDLE_TYPE = 12018;
+
+// The live object of a handle when it is of the kind asked for; else null and the last error.
+template <class T> T* find_handle(Handles<Object>& handles, const void* h, Object::Kind kind);
+
+// What a request keeps of its response.
+struct Response {
+    bool sent = false;
+    std::string raw; // header lines as received, status line first
+    int status = 0;
+    std::string reason;
+};
+
+// Runs the request and keeps its response; false and the layer's error number on failure.
+bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
+         curl_core::CookieHook* cookies, Response* out, bool wininet);
+
+// The text of a query level (numbers shared by WinHTTP and WinINet: 5, 19, 20, 21, 22, 33).
+// false and the last error when the level is unknown or the header is not there.
+bool query_text(const Response& r, DWORD level, std::string* text);
+// A DWORD answer (HTTP_QUERY_FLAG_NUMBER) into the caller's buffer.
+bool number_out(const std::string& text, void* buffer, DWORD* size);
+
 // Fills a caller's buffer the Windows way: too small (or none) fails with
 // ERROR_INSUFFICIENT_BUFFER and the size needed, terminator included; on success *size is the
 // length without it. unit is 1 for char and 2 for UTF-16 data.
 bool copy_out(const void* data, DWORD bytes, unsigned unit, void* buffer, DWORD* size);
+
+void set_error(DWORD e);
+
+template <class T> T* find_handle(Handles<Object>& handles, const void* h, Object::Kind kind) {
+    Object* o = handles.find(h);
+    if (!o || o->kind != kind) {
+        set_error(o ? ERROR_INCORRECT_HANDLE_TYPE : ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<T*>(o);
+}
 
 } // namespace http_common

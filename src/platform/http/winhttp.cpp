@@ -41,11 +41,7 @@ struct ConnState {
     const void* owner = nullptr; // the request whose response the connection carries
 };
 
-struct Object {
-    enum Kind { session, connect, request } kind;
-    explicit Object(Kind k) : kind(k) {}
-    virtual ~Object() = default;
-};
+using http_common::Object;
 
 struct Session : Object {
     Session() : Object(session) {}
@@ -74,10 +70,7 @@ struct Request : Object {
     std::string proxy_list;
     std::string proxy_user, proxy_password, user, password;
     int timeouts[4] = {};
-    bool sent = false;
-    std::string raw;
-    int status = 0;
-    std::string reason;
+    http_common::Response response;
 };
 
 http_common::Handles<Object>& handles() {
@@ -86,32 +79,7 @@ http_common::Handles<Object>& handles() {
 }
 
 template <class T> T* find(HINTERNET h, Object::Kind kind) {
-    Object* o = handles().find(h);
-    if (!o) {
-        set_last_error(http_common::ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (o->kind != kind) {
-        set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
-    return static_cast<T*>(o);
-}
-
-bool answer(const std::string& text, DWORD level, void* buffer, DWORD* size) {
-    if (level & WINHTTP_QUERY_FLAG_NUMBER) {
-        if (!size || !buffer || *size < 4) {
-            if (size) *size = 4;
-            set_last_error(ERROR_INSUFFICIENT_BUFFER);
-            return false;
-        }
-        DWORD v = DWORD(std::strtoul(text.c_str(), nullptr, 10));
-        std::memcpy(buffer, &v, 4);
-        *size = 4;
-        return true;
-    }
-    std::u16string w = wide_from(text);
-    return http_common::copy_out(w.data(), DWORD(w.size() * 2), 2, buffer, size);
+    return http_common::find_handle<T>(handles(), h, kind);
 }
 
 } // namespace
@@ -311,26 +279,16 @@ BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headers_length
     o.max_redirects = 10;
     o.user_agent = ss.agent;
     cs.owner = r;
-    r->sent = false;
-    r->raw.clear();
-    r->status = 0;
-    r->reason.clear();
-    bool ok = cs.conn.start(cr, o, (r->disabled & WINHTTP_DISABLE_COOKIES) ? nullptr : &ss.jar);
-    if (!ok) {
-        set_last_error(curl_core::win_error(cs.conn.failure(), false));
-        return 0;
-    }
-    r->sent = true;
-    r->raw = cs.conn.raw_headers();
-    r->status = cs.conn.status();
-    r->reason = cs.conn.reason();
-    return 1;
+    return http_common::run(cs.conn, cr, o, (r->disabled & WINHTTP_DISABLE_COOKIES) ? nullptr : &ss.jar,
+                            &r->response, false)
+               ? 1
+               : 0;
 }
 
 BOOL WinHttpReceiveResponse(HINTERNET request, void*) {
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
-    if (!r->sent) {
+    if (!r->response.sent) {
         set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
         return 0;
     }
@@ -341,53 +299,23 @@ BOOL WinHttpQueryHeaders(HINTERNET request, DWORD info_level, LPCWSTR name, void
                          DWORD* index) {
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
-    if (!r->sent) {
+    if (!r->response.sent) {
         set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
         return 0;
     }
-    DWORD level = info_level & 0xFFFF;
     std::string text;
-    switch (level) {
-    case WINHTTP_QUERY_RAW_HEADERS_CRLF:
-        text = r->raw;
-        break;
-    case WINHTTP_QUERY_RAW_HEADERS: {
-        for (char ch : r->raw)
-            if (ch == '\n')
-                text += '\0';
-            else if (ch != '\r')
-                text += ch;
-        break;
-    }
-    case WINHTTP_QUERY_STATUS_CODE:
-        text = std::to_string(r->status);
-        break;
-    case WINHTTP_QUERY_STATUS_TEXT:
-        text = r->reason;
-        break;
-    case WINHTTP_QUERY_CONTENT_LENGTH:
-        text = http_common::header_value(r->raw, "Content-Length");
-        break;
-    case WINHTTP_QUERY_LOCATION:
-        text = http_common::header_value(r->raw, "Location");
-        break;
-    default:
-        set_last_error(ERROR_WINHTTP_HEADER_NOT_FOUND);
-        return 0;
-    }
-    if (text.empty() && level != WINHTTP_QUERY_STATUS_TEXT) {
-        set_last_error(ERROR_WINHTTP_HEADER_NOT_FOUND);
-        return 0;
-    }
+    if (!http_common::query_text(r->response, info_level, &text)) return 0;
+    if (info_level & WINHTTP_QUERY_FLAG_NUMBER) return http_common::number_out(text, buffer, size) ? 1 : 0;
     (void)name;
     (void)index;
-    return answer(text, info_level, buffer, size) ? 1 : 0;
+    std::u16string w = wide_from(text);
+    return http_common::copy_out(w.data(), DWORD(w.size() * 2), 2, buffer, size) ? 1 : 0;
 }
 
 BOOL WinHttpQueryDataAvailable(HINTERNET request, DWORD* available) {
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
-    if (!r->sent || r->conn->owner != r) {
+    if (!r->response.sent || r->conn->owner != r) {
         set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
         return 0;
     }
@@ -404,7 +332,7 @@ BOOL WinHttpReadData(HINTERNET request, void* buffer, DWORD to_read, DWORD* read
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
     if (read) *read = 0;
-    if (!r->sent || r->conn->owner != r) {
+    if (!r->response.sent || r->conn->owner != r) {
         set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
         return 0;
     }

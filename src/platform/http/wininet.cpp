@@ -37,11 +37,7 @@ struct ConnState {
     const void* owner = nullptr;
 };
 
-struct Object {
-    enum Kind { session, connect, request } kind;
-    explicit Object(Kind k) : kind(k) {}
-    virtual ~Object() = default;
-};
+using http_common::Object;
 
 struct Session : Object {
     Session() : Object(session) {}
@@ -66,10 +62,7 @@ struct Request : Object {
     DWORD flags = 0, security = 0;
     bool decoding = false;
     http_common::HeaderList headers;
-    bool sent = false;
-    std::string raw;
-    int status = 0;
-    std::string reason;
+    http_common::Response response;
 };
 
 http_common::Handles<Object>& handles() {
@@ -78,16 +71,7 @@ http_common::Handles<Object>& handles() {
 }
 
 template <class T> T* find(HINTERNET h, Object::Kind kind) {
-    Object* o = handles().find(h);
-    if (!o) {
-        set_last_error(http_common::ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    if (o->kind != kind) {
-        set_last_error(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
-        return nullptr;
-    }
-    return static_cast<T*>(o);
+    return http_common::find_handle<T>(handles(), h, kind);
 }
 
 SessionState* session_of(Object* o) {
@@ -130,21 +114,9 @@ BOOL send(Request* r, const std::string& body) {
     o.max_redirects = 20;
     o.user_agent = ss.agent;
     cs.owner = r;
-    r->sent = false;
-    r->raw.clear();
-    r->status = 0;
-    r->reason.clear();
     curl_core::CookieHook* jar =
         (r->flags & INTERNET_FLAG_NO_COOKIES) ? nullptr : &cookie_jar::wininet_store();
-    if (!cs.conn.start(cr, o, jar)) {
-        set_last_error(curl_core::win_error(cs.conn.failure(), true));
-        return 0;
-    }
-    r->sent = true;
-    r->raw = cs.conn.raw_headers();
-    r->status = cs.conn.status();
-    r->reason = cs.conn.reason();
-    return 1;
+    return http_common::run(cs.conn, cr, o, jar, &r->response, true) ? 1 : 0;
 }
 
 } // namespace
@@ -228,54 +200,13 @@ BOOL HttpSendRequestA(HINTERNET request, const char* headers, DWORD headers_leng
 BOOL HttpQueryInfoA(HINTERNET request, DWORD info_level, void* buffer, DWORD* size, DWORD*) {
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
-    if (!r->sent) {
+    if (!r->response.sent) {
         set_last_error(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return 0;
     }
-    DWORD level = info_level & 0xFFFF;
     std::string text;
-    switch (level) {
-    case HTTP_QUERY_RAW_HEADERS_CRLF:
-        text = r->raw;
-        break;
-    case HTTP_QUERY_RAW_HEADERS:
-        for (char ch : r->raw)
-            if (ch == '\n')
-                text += '\0';
-            else if (ch != '\r')
-                text += ch;
-        break;
-    case HTTP_QUERY_STATUS_CODE:
-        text = std::to_string(r->status);
-        break;
-    case HTTP_QUERY_STATUS_TEXT:
-        text = r->reason;
-        break;
-    case HTTP_QUERY_CONTENT_LENGTH:
-        text = http_common::header_value(r->raw, "Content-Length");
-        break;
-    case HTTP_QUERY_LOCATION:
-        text = http_common::header_value(r->raw, "Location");
-        break;
-    default:
-        set_last_error(ERROR_HTTP_HEADER_NOT_FOUND);
-        return 0;
-    }
-    if (text.empty() && level != HTTP_QUERY_STATUS_TEXT) {
-        set_last_error(ERROR_HTTP_HEADER_NOT_FOUND);
-        return 0;
-    }
-    if (info_level & HTTP_QUERY_FLAG_NUMBER) {
-        if (!size || !buffer || *size < 4) {
-            if (size) *size = 4;
-            set_last_error(ERROR_INSUFFICIENT_BUFFER);
-            return 0;
-        }
-        DWORD v = DWORD(std::strtoul(text.c_str(), nullptr, 10));
-        std::memcpy(buffer, &v, 4);
-        *size = 4;
-        return 1;
-    }
+    if (!http_common::query_text(r->response, info_level, &text)) return 0;
+    if (info_level & HTTP_QUERY_FLAG_NUMBER) return http_common::number_out(text, buffer, size) ? 1 : 0;
     return http_common::copy_out(text.data(), DWORD(text.size()), 1, buffer, size) ? 1 : 0;
 }
 
@@ -283,7 +214,7 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD to_read, DWORD* rea
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
     if (read) *read = 0;
-    if (!r->sent || r->conn->owner != r) {
+    if (!r->response.sent || r->conn->owner != r) {
         set_last_error(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return 0;
     }
