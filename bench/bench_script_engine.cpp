@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,6 +54,10 @@ void BM_NewEngineCryptoJsAesCbc(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
     state.counters["script_KB"] = static_cast<double>(library.size()) / 1024;
+    // Dropped engines must not pile up: the peak stays near one engine's size however many ran.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_RSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_NewEngineCryptoJsAesCbc)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kStackQuota = 2 * 1024 * 1024;
 constexpr std::size_t kStackReserve = 128 * 1024; // left for our own frames below the quota
 constexpr std::uint32_t kHeapMaxBytes = 1024u * 1024u * 1024u;
+constexpr int kRealmsPerCollection = 8;
 
 // Wakes running scripts whose time is up. One thread for the process, started on first use.
 class Watchdog {
@@ -151,8 +152,17 @@ bool ThreadContext::usable() {
         released.swap(released_elsewhere);
     }
     for (auto id : released)
-        globals.erase(id);
+        drop_global(id);
     return true;
+}
+
+void ThreadContext::drop_global(std::uint64_t id) {
+    if (globals.erase(id) == 0) return;
+    // A dropped realm keeps its scripts until a collection; engines made per click would pile up.
+    if (++dropped_since_gc >= kRealmsPerCollection) {
+        dropped_since_gc = 0;
+        JS_GC(cx);
+    }
 }
 
 void ThreadContext::close() {

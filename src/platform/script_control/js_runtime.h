@@ -27,6 +27,9 @@ struct ThreadContext {
 
     // True on the owning thread while the context lives; frees what others released.
     bool usable();
+    // Frees a control's global on the owning thread (the caller holds `mutex` or is the owner).
+    void drop_global(std::uint64_t id);
+    int dropped_since_gc = 0;
     void close();
 };
 

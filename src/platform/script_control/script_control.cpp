@@ -140,7 +140,7 @@ struct ScriptControl::Impl {
     }
 
     bool make_global() {
-        context->globals.erase(id);
+        context->drop_global(id);
         JSObject* g = new_global(context->cx);
         if (!g) {
             JS_ClearPendingException(context->cx);
@@ -301,7 +301,7 @@ ScriptControl::~ScriptControl() {
     std::lock_guard lock(c->mutex);
     if (!c->alive) return;
     if (c->owner == std::this_thread::get_id())
-        c->globals.erase(impl_->id);
+        c->drop_global(impl_->id);
     else
         c->released_elsewhere.push_back(impl_->id);
 }
