@@ -1,4 +1,6 @@
 // The process entry; the shell's start routine does the rest.
-int program_start(int argc, char** argv);
+#include "shell/page/program_start.h"
 
-int main(int argc, char** argv) { return program_start(argc, argv); }
+int main(int argc, char** argv) {
+    return program_start(argc, argv);
+}

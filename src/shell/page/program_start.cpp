@@ -1,10 +1,44 @@
-// Placeholder start routine until the main window lands.
-#include <QApplication>
-#include <QLabel>
+// The process's start routine: globals, module initialisers, the main window and its loop.
+#include "apiassist/page/register.h"
+#include "codec/page/register.h"
+#include "regexjson/page/register.h"
+#include "script/page/register.h"
+#include "shell/external.h"
+#include "shell/globals.h"
+#include "shell/page/main_window.h"
+#include "shell/page/program_start.h"
+#include "shell/startup.h"
+#include "ui/runtime.h"
+#include "web/page/register.h"
+#include "winspy/page/register.h"
+
+namespace {
+void (*g_exit_routine)() = nullptr;
+} // namespace
 
 int program_start(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel l("...");
-    l.show();
-    return app.exec();
+    ui::init(argc, argv);
+    shell_set_command_line(shell_command_line_args(argc, argv));
+    shell::init_globals();
+    g_exit_routine = shell::free_globals;
+    js_module_init();
+    shell_module_init();
+    init_process_heap();
+
+    register_shell_page();
+    register_script_page();
+    register_codec_page();
+    register_regexjson_page();
+    register_web_page();
+    register_apiassist_page();
+    register_winspy_page();
+    ui::load_window("main");
+
+    ui::run_message_loop();
+    if (g_exit_routine) {
+        auto routine = g_exit_routine;
+        g_exit_routine = nullptr;
+        routine();
+    }
+    return 0;
 }
