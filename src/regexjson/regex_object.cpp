@@ -59,7 +59,9 @@ Text group_text(const MatchCollection* m, const Text& subject, int i, int g, int
     if (!m || i < 0 || i >= m->Count() || g < 0 || g > m->groups()) return {};
     std::size_t b = m->begin(i, g), e = m->end(i, g);
     if (b == MatchCollection::npos) return {};
-    std::size_t from = m->subject().offsets_at(b).source, to = m->subject().offsets_at(e).source;
+    auto& s = m->subject();
+    auto at = s.offsets_at(b);
+    std::size_t from = at.source, to = s.offsets_from(b, at, e).source;
     if (position) *position = int(from);
     return subject.substr(from, to - from);
 }

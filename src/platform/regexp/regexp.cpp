@@ -19,12 +19,12 @@ bool SubMatches::Matched(int i) const {
 std::string SubMatches::Item(int i) const {
     if (!Matched(i)) return {};
     std::size_t b = c_->begin(m_, i + 1), e = c_->end(m_, i + 1);
-    return c_->subject().utf8().substr(b, e - b);
+    return std::string(c_->subject().utf8().substr(b, e - b));
 }
 
 std::string Match::Value() const {
     std::size_t b = c_->begin(m_, 0), e = c_->end(m_, 0);
-    return c_->subject().utf8().substr(b, e - b);
+    return std::string(c_->subject().utf8().substr(b, e - b));
 }
 
 std::size_t Match::FirstIndex() const {
@@ -33,7 +33,9 @@ std::size_t Match::FirstIndex() const {
 
 std::size_t Match::Length() const {
     auto& s = c_->subject();
-    return s.offsets_at(c_->end(m_, 0)).utf16 - s.offsets_at(c_->begin(m_, 0)).utf16;
+    std::size_t b = c_->begin(m_, 0);
+    auto at = s.offsets_at(b);
+    return s.offsets_from(b, at, c_->end(m_, 0)).utf16 - at.utf16;
 }
 
 struct RegExp::Compiled {
@@ -121,7 +123,8 @@ template <class OnMatch> bool RegExp::each_match(const Subject& s, OnMatch&& on_
     const Compiled& c = *compiled_;
     auto subject = reinterpret_cast<PCRE2_SPTR>(s.utf8().data());
     std::size_t length = s.size(), start = 0;
-    std::uint32_t options = 0; // the first search checks the subject's UTF-8, later ones need not
+    // The first search checks the subject's UTF-8 unless it was decoded here; later ones need not.
+    std::uint32_t options = s.valid_utf8() ? PCRE2_NO_UTF_CHECK : 0;
     while (start <= length) {
         int rc = c.jit && options
                      ? pcre2_jit_match(c.code, subject, length, start, options, c.data, c.context)
@@ -161,6 +164,11 @@ std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Sub
     error_ = RegExpError::None;
     message_.clear();
     if (!subject || !compile()) return nullptr;
+    if (subject->size() > kMaxSubject) {
+        error_ = RegExpError::Subject;
+        message_ = "subject too long";
+        return nullptr;
+    }
     auto coll = std::make_shared<MatchCollection>();
     std::uint32_t groups = 0;
     pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
@@ -246,28 +254,28 @@ std::string RegExp::Replace(std::string_view subject_text, std::string_view repl
     message_.clear();
     if (!compile()) return {};
     auto subject = Subject::from_utf8(std::string(subject_text));
-    const std::string& s = subject->utf8();
+    std::string_view s = subject->utf8();
     std::uint32_t groups = 0;
     pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
     auto pieces = parse_replacement(replacement, int(groups));
     std::string out;
     std::size_t last = 0;
     bool ok = each_match(*subject, [&](const PCRE2_SIZE* ov) {
-        out.append(s, last, ov[0] - last);
+        out.append(s.substr(last, ov[0] - last));
         for (auto& p : pieces) {
             if (p.group == -3)
                 out += p.literal;
             else if (p.group == -1)
-                out.append(s, 0, ov[0]);
+                out.append(s.substr(0, ov[0]));
             else if (p.group == -2)
-                out.append(s, ov[1]);
+                out.append(s.substr(ov[1]));
             else if (ov[2 * p.group] != PCRE2_UNSET)
-                out.append(s, ov[2 * p.group], ov[2 * p.group + 1] - ov[2 * p.group]);
+                out.append(s.substr(ov[2 * p.group], ov[2 * p.group + 1] - ov[2 * p.group]));
         }
         last = ov[1];
     });
     if (!ok) return {};
-    out.append(s, last);
+    out.append(s.substr(last));
     return out;
 }
 

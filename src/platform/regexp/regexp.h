@@ -18,7 +18,7 @@ enum class RegExpError {
     None,
     Syntax,     // the pattern does not compile
     MatchLimit, // backtracking went past the limit; matching was stopped
-    Subject,    // the subject is not valid UTF-8
+    Subject,    // the subject is not valid UTF-8, or too long
     Other,
 };
 
@@ -101,6 +101,8 @@ class RegExp {
 
     // Backtracking steps allowed in one search before it is stopped.
     static constexpr unsigned kMatchLimit = 20'000'000;
+    // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
+    static constexpr std::size_t kMaxSubject = 0x7FFFFFFF;
 
   private:
     struct Compiled;

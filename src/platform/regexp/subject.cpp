@@ -1,5 +1,4 @@
 #include "platform/regexp/subject.h"
-#include "platform/regexp/utf8.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -8,7 +7,7 @@
 namespace vbscript {
 namespace {
 
-constexpr std::size_t kStep = 128; // bytes between two marks of the offset map
+constexpr std::size_t kStep = 64; // bytes between two marks of the offset map
 
 // Length of the run of ASCII bytes at the start of p[0, n).
 std::size_t ascii_prefix(const unsigned char* p, std::size_t n) {
@@ -23,12 +22,20 @@ std::size_t ascii_prefix(const unsigned char* p, std::size_t n) {
     return i;
 }
 
+// A character's UTF-8 bytes in the low three bytes, their count in the high byte; 0 = none.
+std::uint32_t utf8_entry(char16_t c) {
+    if (c < 0x80) return (1u << 24) | c;
+    if (c < 0x800) return (2u << 24) | (0xC0u | (c >> 6)) | ((0x80u | (c & 0x3F)) << 8);
+    return (3u << 24) | (0xE0u | (c >> 12)) | ((0x80u | ((c >> 6) & 0x3F)) << 8) |
+           ((0x80u | (c & 0x3F)) << 16);
+}
+
 // GBK decoding tables, filled once from the code-page services so that a subject decodes
 // exactly as the rest of the system decodes it.
 struct GbkTables {
     static constexpr int kTrails = 0xFF - 0x40; // trail bytes 0x40..0xFE
-    char16_t pair[126 * kTrails] = {};          // lead 0x81..0xFE; 0 = not one character
-    char16_t single[128] = {};                  // bytes 0x80..0xFF on their own
+    char16_t pair[126 * kTrails] = {}; // lead 0x81..0xFE; 0 = not one character (small enough for L1)
+    char16_t single[128] = {};         // bytes 0x80..0xFF on their own
 };
 
 // Converts each sequence alone: `pieces` are joined with line feeds in one conversion and the
@@ -89,7 +96,7 @@ class Subject::Builder {
     void ascii(std::size_t n) {
         while (next_mark_ < pos_ + n) {
             std::size_t at = std::max(next_mark_, pos_), d = at - pos_;
-            s_.marks_.push_back({at, utf16_ + d, source_ + d, s_.singles_.size()});
+            add(at, utf16_ + d, source_ + d);
             next_mark_ += kStep;
         }
         pos_ += n;
@@ -97,7 +104,7 @@ class Subject::Builder {
         source_ += n;
     }
     void character(std::size_t u8_len, std::size_t utf16_len, std::size_t source_len, bool single) {
-        mark_here();
+        if (next_mark_ <= pos_) mark_here();
         if (single) s_.singles_.push_back(pos_);
         pos_ += u8_len;
         utf16_ += utf16_len;
@@ -106,9 +113,13 @@ class Subject::Builder {
     void finish() { mark_here(); }
 
   private:
+    void add(std::size_t u8, std::size_t utf16, std::size_t source) {
+        s_.marks_.push_back({std::uint32_t(u8), std::uint32_t(utf16), std::uint32_t(source),
+                             std::uint32_t(s_.singles_.size())});
+    }
     void mark_here() {
         while (next_mark_ <= pos_) {
-            s_.marks_.push_back({pos_, utf16_, source_, s_.singles_.size()});
+            add(pos_, utf16_, source_);
             next_mark_ += kStep;
         }
     }
@@ -118,11 +129,13 @@ class Subject::Builder {
 
 std::shared_ptr<const Subject> Subject::from_utf8(std::string utf8) {
     std::shared_ptr<Subject> s(new Subject);
-    s->utf8_ = std::move(utf8);
-    s->marks_.reserve(s->utf8_.size() / kStep + 2);
+    s->size_ = utf8.size();
+    s->data_.reset(new char[utf8.size() + 1]);
+    std::memcpy(s->data_.get(), utf8.data(), utf8.size());
+    s->marks_.reserve(utf8.size() / kStep + 2);
     Builder b(*s);
-    auto* p = reinterpret_cast<const unsigned char*>(s->utf8_.data());
-    std::size_t n = s->utf8_.size(), i = 0;
+    auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t n = utf8.size(), i = 0;
     while (i < n) {
         std::size_t run = ascii_prefix(p + i, n - i);
         if (run) {
@@ -142,61 +155,122 @@ std::shared_ptr<const Subject> Subject::from_utf8(std::string utf8) {
 
 std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk) {
     const GbkTables& t = gbk_tables();
+    const char16_t* pairs = t.pair;
     std::shared_ptr<Subject> s(new Subject);
     s->gbk_ = true;
-    s->utf8_.reserve(gbk.size() + gbk.size() / 2 + 16);
-    s->marks_.reserve(gbk.size() * 3 / 2 / kStep + 2);
-    Builder b(*s);
+    std::vector<Mark>& marks = s->marks_;
+    marks.reserve(gbk.size() * 3 / 2 / kStep + 2);
     auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
     std::size_t n = gbk.size(), i = 0;
+    // ASCII and two-byte characters never take more than 1.5 bytes a byte in UTF-8; a lone
+    // byte may take three, so the buffer grows only there. Four bytes of slack let every
+    // character be stored as one 32-bit write. The counters are locals so that the byte
+    // stores cannot alias them.
+    std::size_t capacity = n + n / 2 + 8;
+    s->data_.reset(new char[capacity]);
+    char* out = s->data_.get();
+    std::size_t w = 0, utf16 = 0, source = 0, next_mark = 0;
+    auto add_mark = [](std::vector<Mark>& m, std::size_t at, std::size_t u16, std::size_t src,
+                       std::size_t singles) {
+        m.push_back({std::uint32_t(at), std::uint32_t(u16), std::uint32_t(src), std::uint32_t(singles)});
+    };
     while (i < n) {
         std::size_t run = ascii_prefix(p + i, n - i);
-        if (run) {
-            s->utf8_.append(gbk.data() + i, run);
-            b.ascii(run);
-            i += run;
-            continue;
+        std::memcpy(out + w, p + i, run);
+        for (; next_mark < w + run; next_mark += kStep) {
+            std::size_t at = std::max(next_mark, w), d = at - w;
+            add_mark(marks, at, utf16 + d, source + d, s->singles_.size());
         }
-        unsigned char c = p[i];
-        char16_t wide = 0;
-        if (c >= 0x81 && c <= 0xFE && i + 1 < n && p[i + 1] >= 0x40 && p[i + 1] <= 0xFE)
-            wide = t.pair[(c - 0x81) * GbkTables::kTrails + (p[i + 1] - 0x40)];
-        std::size_t before = s->utf8_.size();
-        if (wide) {
-            append_utf8(s->utf8_, wide);
-            b.character(s->utf8_.size() - before, 1, 2, false);
-            i += 2;
-        } else {
-            char16_t one = t.single[c - 0x80];
-            append_utf8(s->utf8_, one);
-            if (one < 0x80)
-                b.ascii(1);
-            else
-                b.character(s->utf8_.size() - before, 1, 1, true);
-            i += 1;
+        w += run;
+        utf16 += run;
+        source += run;
+        i += run;
+        while (i < n && p[i] >= 0x80) {
+            if (next_mark <= w) {
+                for (; next_mark <= w; next_mark += kStep)
+                    add_mark(marks, w, utf16, source, s->singles_.size());
+            }
+            unsigned lead = p[i] - 0x81u, trail = i + 1 < n ? p[i + 1] - 0x40u : ~0u;
+            char16_t c = lead < 126 && trail < unsigned(GbkTables::kTrails)
+                             ? pairs[lead * GbkTables::kTrails + trail]
+                             : 0;
+            std::size_t used = 2;
+            if (c == 0) {
+                used = 1;
+                c = t.single[p[i] - 0x80];
+                if (c >= 0x80) s->singles_.push_back(w);
+                std::size_t need = w + (n - i) * 3 / 2 + 12;
+                if (need > capacity) {
+                    capacity = need + n / 8;
+                    std::unique_ptr<char[]> bigger(new char[capacity]);
+                    std::memcpy(bigger.get(), out, w);
+                    s->data_ = std::move(bigger);
+                    out = s->data_.get();
+                }
+            }
+            std::uint32_t e = utf8_entry(c);
+            std::memcpy(out + w, &e, 4);
+            w += e >> 24;
+            utf16 += 1;
+            source += c < 0x80 ? 1 : used;
+            i += used;
         }
     }
-    b.finish();
+    for (; next_mark <= w; next_mark += kStep)
+        add_mark(marks, w, utf16, source, s->singles_.size());
+    s->size_ = w;
     return s;
 }
 
 Subject::Offsets Subject::offsets_at(std::size_t u8) const {
     if (marks_.empty()) return {};
-    u8 = std::min(u8, utf8_.size());
+    u8 = std::min(u8, size_);
     std::size_t j = std::min(u8 / kStep, marks_.size() - 1);
     while (j > 0 && marks_[j].u8 > u8)
         --j;
     const Mark& m = marks_[j];
-    std::size_t utf16 = m.utf16, source = m.source, k = m.singles;
-    auto* p = reinterpret_cast<const unsigned char*>(utf8_.data());
-    for (std::size_t i = m.u8; i < u8; ++i) {
+    return offsets_from(m.u8, {m.utf16, m.source}, u8);
+}
+
+Subject::Offsets Subject::offsets_from(std::size_t from, Offsets at, std::size_t to) const {
+    to = std::min(to, size_);
+    std::size_t utf16 = at.utf16, source = at.source;
+    // The lone-byte characters before `from`.
+    std::size_t k = 0;
+    if (gbk_ && !singles_.empty())
+        k = std::size_t(std::lower_bound(singles_.begin(), singles_.end(), from) - singles_.begin());
+    auto* p = reinterpret_cast<const unsigned char*>(data_.get());
+    std::size_t i = from;
+    // Eight bytes at a time: continuation bytes count nothing, lead bytes one unit (two from
+    // 0xF0 on) and, in a GBK subject, two source bytes unless the character came from one.
+    auto bytes = [](std::uint64_t marks) { return int(((marks >> 7) * 0x0101010101010101ull) >> 56); };
+    for (; i + 8 <= to; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const std::uint64_t top = 0x8080808080808080ull;
+        std::uint64_t high = w & top;
+        if (!high) {
+            utf16 += 8;
+            source += 8;
+            continue;
+        }
+        std::uint64_t leads = high & (w << 1);
+        std::uint64_t four = leads & (w << 2) & (w << 3);
+        int ascii = 8 - bytes(high), lead = bytes(leads);
+        utf16 += std::size_t(ascii + lead + bytes(four));
+        source += std::size_t(ascii + 2 * lead);
+        while (k < singles_.size() && singles_[k] < i + 8) {
+            --source;
+            ++k;
+        }
+    }
+    for (; i < to; ++i) {
         unsigned char c = p[i];
         if (c < 0x80) {
             ++utf16;
             ++source;
         } else if ((c & 0xC0) != 0x80) {
             utf16 += c >= 0xF0 ? 2 : 1;
-            if (!gbk_) continue;
             if (k < singles_.size() && singles_[k] == i) {
                 ++source;
                 ++k;
@@ -205,7 +279,7 @@ Subject::Offsets Subject::offsets_at(std::size_t u8) const {
             }
         }
     }
-    return {utf16, gbk_ ? source : u8};
+    return {utf16, gbk_ ? source : to};
 }
 
 } // namespace vbscript

@@ -17,8 +17,10 @@ class Subject {
     // GBK bytes, decoded as the code-page services decode them; source offsets are GBK bytes.
     static std::shared_ptr<const Subject> from_gbk(std::string_view gbk);
 
-    const std::string& utf8() const { return utf8_; }
-    std::size_t size() const { return utf8_.size(); }
+    std::string_view utf8() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    // True when the text is valid UTF-8 by construction (decoded here), so need not be checked.
+    bool valid_utf8() const { return gbk_; }
 
     struct Offsets {
         std::size_t utf16 = 0;
@@ -26,15 +28,18 @@ class Subject {
     };
     // `u8` must lie on a character boundary (every match offset does).
     Offsets offsets_at(std::size_t u8) const;
+    // The same for `to` (>= from), walking on from a boundary whose offsets are known.
+    Offsets offsets_from(std::size_t from, Offsets at, std::size_t to) const;
 
   private:
     struct Mark {
-        std::size_t u8, utf16, source, singles;
+        std::uint32_t u8, utf16, source, singles; // subjects stay below 4 GiB
     };
     class Builder;
     Subject() = default;
 
-    std::string utf8_;
+    std::unique_ptr<char[]> data_; // the UTF-8 text
+    std::size_t size_ = 0;
     bool gbk_ = false;
     std::vector<Mark> marks_;          // the first character boundary at or after each kStep bytes
     std::vector<std::size_t> singles_; // UTF-8 offsets of non-ASCII characters that came from one GBK byte

@@ -13,7 +13,8 @@ namespace {
 void expect_offsets(const std::string& gbk) {
     auto s = Subject::from_gbk(gbk);
     std::u16string wide = codepage::MultiByteToWideChar(codepage::CP_GBK, gbk);
-    ASSERT_EQ(s->utf8(), codepage::WideCharToMultiByte(codepage::CP_UTF8, wide));
+    ASSERT_TRUE(s->utf8() == codepage::WideCharToMultiByte(codepage::CP_UTF8, wide))
+        << "decoded text differs";
     std::size_t u8 = 0, source = 0;
     for (std::size_t i = 0; i < wide.size(); ++i) {
         auto o = s->offsets_at(u8);
