@@ -83,12 +83,22 @@ TEST_F(JsPageTest, LoadListsProceduresAsCallTemplates) {
 }
 
 TEST_F(JsPageTest, SelectingAFunctionFillsTheCallAndFindsItInTheFirstEditor) {
+    ui::ctl("编辑框_函数编辑").set_text("typed()");
     load("var x = 1;\r\nfunction first(){}\r\nfunction second(p){ return p + 1; }\r\n");
+    EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "typed()"); // filling the list chooses nothing
     ui::ctl("组合框1").set_current(1);
     EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "second(\"\")");
     EXPECT_EQ(g_js_function_name, "second");
     auto a = editor(1).sci(SCI_GETSELECTIONSTART), b = editor(1).sci(SCI_GETSELECTIONEND);
     EXPECT_EQ(editor(1).text().substr(std::size_t(a), std::size_t(b - a)), "function second");
+
+    // Found only in the first editor, whichever page is current; not found selects nothing.
+    ui::ctl("高级选择夹1").set_current(2);
+    load("function third(){}\r\nfunction fourth(){}", 3);
+    ui::ctl("组合框1").set_current(1);
+    EXPECT_EQ(g_js_function_name, "fourth");
+    EXPECT_EQ(editor(1).sci(SCI_GETSELECTIONSTART), 0);
+    EXPECT_EQ(editor(1).sci(SCI_GETSELECTIONEND), 0);
 }
 
 TEST_F(JsPageTest, ErrorOnLineFiveSelectsThatLineAndLogsFourLines) {
