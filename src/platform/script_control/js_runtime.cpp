@@ -116,7 +116,7 @@ bool on_interrupt(JSContext*) {
     return !(t_running_fired && t_running_fired->load());
 }
 
-// The stack this thread may give the engine: the quota, or less when the thread's stack is small.
+// The stack this thread may give the engine: the quota, or less when the thread has less room left.
 std::size_t stack_quota() {
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0) return kStackQuota / 4;
@@ -125,9 +125,8 @@ std::size_t stack_quota() {
     pthread_attr_getstack(&attr, &base, &size);
     pthread_attr_destroy(&attr);
     char here;
-    auto used_from_bottom = static_cast<std::size_t>(&here - static_cast<char*>(base));
-    if (used_from_bottom <= kStackReserve * 2) return kStackReserve / 2;
-    return std::min(kStackQuota, used_from_bottom - kStackReserve);
+    auto room = static_cast<std::size_t>(&here - static_cast<char*>(base));
+    return std::min(kStackQuota, room > 2 * kStackReserve ? room - kStackReserve : room / 2);
 }
 
 struct ThreadContextOwner {

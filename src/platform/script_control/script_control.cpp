@@ -15,7 +15,9 @@
 #include <js/friend/ErrorMessages.h>
 #include <jsfriendapi.h>
 
+#include <cerrno>
 #include <cmath>
+#include <strings.h>
 #include <sys/random.h>
 
 namespace script_control {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <pthread.h>
 #include <thread>
 
 using namespace script_control;
@@ -243,4 +244,28 @@ TEST(Automation, ApartmentCountPerThread) {
     CoUninitialize();
     CoUninitialize();
     EXPECT_EQ(co_apartment_count(), before);
+}
+
+TEST(ScriptControlThreads, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
+    struct Result {
+        HRESULT hr = S_OK;
+        int number = 0;
+    } result;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t thread;
+    auto body = [](void* p) -> void* {
+        auto* r = static_cast<Result*>(p);
+        auto sc = ScriptControl::create();
+        if (!sc) return nullptr;
+        r->hr = sc->ExecuteStatement("function deep(n){ return deep(n + 1) + 1; } deep(0);");
+        r->number = sc->Error().Number;
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, body, &result), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(result.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(result.number, 28);
 }
