@@ -1,3 +1,4 @@
 #include "regexjson/page/register.h"
+#include "regexjson/page/json_page.h"
 
-void register_regexjson_page() {}
+void register_regexjson_page() { register_json_page(); }
