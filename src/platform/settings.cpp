@@ -27,6 +27,7 @@ const Default kDefaults[] = {
     {"tts_host_1", "https://tts.example.com"},
     {"tts_host_2", "https://speech.example.com"},
     {"tts_app_id", "3A7C0F1D9B4E6A2C8D0F5B3E7A1C9D4F6B2E0A8C"},
+    {"regex_tutorial_url", "https://www.mozhou-toolbox.example/jc/zhengze.html"},
 };
 
 std::mutex g_mutex;
