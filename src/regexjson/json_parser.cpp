@@ -299,7 +299,7 @@ void JsonParser::write_serialized(std::string_view bytes, bool pretty, bool sort
     } else if (kind == "double") {
         file += JsonValue::number_text(r.f64());
     } else if (kind == "string") {
-        file += escape_text(r.text());
+        append_escaped(r.text(), file);
     } else if (kind == "bool") {
         file += r.text();
     } else if (kind == "array") {
@@ -312,11 +312,11 @@ void JsonParser::write_serialized(std::string_view bytes, bool pretty, bool sort
                 file += ",";
                 file += line_end(pretty);
             }
-            file += set_indent(pretty, level + 1);
+            append_indent(pretty, level + 1, file);
             write_serialized(item, pretty, sort_keys, level + 1, file);
         }
         file += line_end(pretty);
-        file += set_indent(pretty, level);
+        append_indent(pretty, level, file);
         file += "]";
     } else if (kind == "object") {
         std::uint32_t n = r.u32();
@@ -338,13 +338,13 @@ void JsonParser::write_serialized(std::string_view bytes, bool pretty, bool sort
                 file += ",";
                 file += line_end(pretty);
             }
-            file += set_indent(pretty, level + 1);
-            file += escape_text(members[i].first);
+            append_indent(pretty, level + 1, file);
+            append_escaped(members[i].first, file);
             file += pretty ? " : " : ":";
             write_serialized(members[i].second, pretty, sort_keys, level + 1, file);
         }
         file += line_end(pretty);
-        file += set_indent(pretty, level);
+        append_indent(pretty, level, file);
         file += "}";
     } else if (kind == "null" || !r.ok) {
         file += "null";
@@ -361,7 +361,12 @@ void JsonParser::sort_names(std::vector<Text>& names, bool descending, bool case
 
 Text JsonParser::escape_text(std::string_view text) {
     Text out;
-    out.reserve(text.size() + 2);
+    append_escaped(text, out);
+    return out;
+}
+
+void JsonParser::append_escaped(std::string_view text, Text& out) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -400,7 +405,6 @@ Text JsonParser::escape_text(std::string_view text) {
         }
     }
     out += '"';
-    return out;
 }
 
 Text JsonParser::unescape_text(std::string_view text) {
@@ -431,8 +435,12 @@ Text JsonParser::unescape_text(std::string_view text) {
 
 Text JsonParser::set_indent(bool pretty, int level) const {
     Text out;
-    if (!pretty) return out;
+    append_indent(pretty, level, out);
+    return out;
+}
+
+void JsonParser::append_indent(bool pretty, int level, Text& out) const {
+    if (!pretty) return;
     for (int i = 0; i < level; ++i)
         out += indent_;
-    return out;
 }

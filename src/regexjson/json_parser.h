@@ -50,6 +50,8 @@ class JsonParser {
     static Text line_end(bool pretty) { return pretty ? "\r\n" : ""; }
 
   private:
+    static void append_escaped(std::string_view text, Text& out);
+    void append_indent(bool pretty, int level, Text& out) const;
     void write_serialized(std::string_view bytes, bool pretty, bool sort_keys, int level, Text& file) const;
 
     Text structural_ = "{[]},:";
