@@ -4,6 +4,9 @@
 #include "codec/page/codec_page.h"
 #include "platform/codepage.h"
 
+#include <QApplication>
+#include <QMenu>
+
 namespace {
 
 using codec_page_test::PageTest;
@@ -153,6 +156,24 @@ TEST_F(PageTest, EncodeAllWritesEveryRow) {
     EXPECT_EQ(rows[3], G("BASE64编码： ") + enc_base64_encode(to_bytes(G("中a"))));
     EXPECT_EQ(rows[10], Text(57, '-'));
     EXPECT_EQ(rows[16], G("取MD5(中文)： ") + hash_md5_utf8_hex(G("中a")));
+}
+
+TEST_F(PageTest, ToolbarButtonsPopTheirMenus) {
+    const char* titles[] = {"加密加密菜单", "编码转换2菜单", "编码转换1菜单", "哈希菜单",
+                            "一键解码菜单", nullptr,         "快捷功能菜单"};
+    for (int i = 0; i < 7; ++i) {
+        ui::ctl("工具条1").click(i);
+        ui::process_pending_messages();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!titles[i]) {
+            EXPECT_EQ(menu, nullptr);
+            continue;
+        }
+        ASSERT_NE(menu, nullptr) << i;
+        EXPECT_EQ(menu->title(), QString::fromUtf8(titles[i]));
+        menu->close();
+        ui::process_pending_messages();
+    }
 }
 
 TEST(CodecToolbar, PopupPlaces) {
