@@ -351,6 +351,10 @@ void JsonDocument::new_line(int position_after_lf) {
 }
 
 int JsonDocument::add_node(const JsonNode& record, int parent_kind, int parent_number) {
+    return push_node(record, parent_kind, parent_number);
+}
+
+inline int JsonDocument::push_node(const JsonNode& record, int parent_kind, int parent_number) {
     nodes_.push_back(record);
     int n = int(nodes_.size());
     if (parent_kind == kObjectParent) {
@@ -389,7 +393,7 @@ bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number
         case '"': {
             int start = 0, end = 0;
             if (!parse_string(position, start, end)) return false;
-            add_node({kString, start, end, 0}, parent_kind, parent_number);
+            push_node({kString, start, end, 0}, parent_kind, parent_number);
             return true;
         }
         case 't':
@@ -400,7 +404,7 @@ bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number
                 set_error("解析逻辑型出错"_gbk, position);
                 return false;
             }
-            add_node({kBool, start, end, c == 't' ? 1 : 0}, parent_kind, parent_number);
+            push_node({kBool, start, end, c == 't' ? 1 : 0}, parent_kind, parent_number);
             return true;
         }
         case 'n': {
@@ -409,7 +413,7 @@ bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number
                 set_error("解析空值出错"_gbk, position);
                 return false;
             }
-            add_node({kNull, start, end, 0}, parent_kind, parent_number);
+            push_node({kNull, start, end, 0}, parent_kind, parent_number);
             return true;
         }
         case '-':
@@ -430,7 +434,7 @@ bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number
                 return false;
             }
             int type = kind == 12 ? kLong : kind == 11 ? kDouble : kind;
-            add_node({type, start, end, kind}, parent_kind, parent_number);
+            push_node({type, start, end, kind}, parent_kind, parent_number);
             return true;
         }
         case '/':
@@ -479,7 +483,7 @@ bool JsonDocument::parse_object(int& position, int parent_kind, int parent_numbe
     key_indexes_.emplace_back(arena_.get());
     key_indexes_.back().set_option(key_order_);
     const int k = int(key_indexes_.size());
-    add_node({kObject, 0, 0, k}, parent_kind, parent_number);
+    push_node({kObject, 0, 0, k}, parent_kind, parent_number);
     const std::size_t stage_base = key_stage_.size();
     ++position;
     enum { kKey, kColon, kValue } state = kKey;
@@ -543,7 +547,7 @@ bool JsonDocument::parse_array(int& position, int parent_kind, int parent_number
     if (!enter_container(position)) return false;
     element_lists_.emplace_back(arena_.get());
     const int e = int(element_lists_.size());
-    add_node({kArray, 0, 0, e}, parent_kind, parent_number);
+    push_node({kArray, 0, 0, e}, parent_kind, parent_number);
     const std::size_t stage_base = element_stage_.size();
     ++position;
     while (position <= length_) {

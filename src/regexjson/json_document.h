@@ -191,6 +191,7 @@ class JsonDocument {
   private:
     bool parse_buffer(const char* data, std::size_t size, int key_order, Text* error, bool decode_unicode);
     void release_memory();
+    int push_node(const JsonNode& record, int parent_kind, int parent_number);
     bool enter_container(int position);
     bool close_object(int k, std::size_t stage_base, bool ok);
     bool close_array(int e, std::size_t stage_base, bool ok);
