@@ -40,36 +40,48 @@ Text text_of(const char* buf, std::size_t n) {
     return Text(buf, std::find(buf, buf + n, '\0'));
 }
 
+// A buffer cut to its first zero byte (or to `n` bytes), in place.
+Text cut_at_zero(Text&& buf, std::size_t n) {
+    buf.resize(std::size_t(std::find(buf.data(), buf.data() + std::min(n, buf.size()), '\0') - buf.data()));
+    return std::move(buf);
+}
+
+bool same_as_ansi(unsigned cp) {
+    return cp == CP_ACP || cp == CP_GBK;
+}
+
 } // namespace
 
 ByteSet enc_text_to_utf16(const Text& text, unsigned cp) {
     // The count is taken in the ANSI code page; the conversion in cp. Where cp needs more units than
     // that count, the buffer grows to what cp needs, so no character is lost.
     int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    int need = MultiByteToWideChar(cp, 0, text.c_str(), -1, nullptr, 0);
-    n = std::max(n, need);
+    if (!same_as_ansi(cp)) n = std::max(n, MultiByteToWideChar(cp, 0, text.c_str(), -1, nullptr, 0));
     ByteSet out = mem_alloc_byte_set(std::size_t(n) * 2);
     MultiByteToWideChar(cp, 0, text.c_str(), -1, units(out), n);
     return out;
 }
 
 Text enc_utf16_to_text(const ByteSet& utf16, unsigned cp) {
+    // The buffer is twice the count in the ANSI code page, or what cp needs where that is more (a
+    // character beyond the BMP takes one '?' in GBK but four bytes in UTF-8); so it is always large
+    // enough, and its size is what cp needs.
     int len = units_through_zero(utf16);
     if (len == 0) return {};
-    int n = WideCharToMultiByte(CP_ACP, 0, units(utf16), len, nullptr, 0);
-    int need = WideCharToMultiByte(cp, 0, units(utf16), len, nullptr, 0);
-    std::size_t size = std::max<std::size_t>(std::size_t(n) * 2, std::size_t(need));
-    Text buf(size, ' ');
-    int written = WideCharToMultiByte(cp, 0, units(utf16), len, buf.data(), int(size));
-    return text_of(buf.data(), std::size_t(written));
+    int size = WideCharToMultiByte(cp, 0, units(utf16), len, nullptr, 0);
+    Text buf(std::size_t(size), ' ');
+    int written = WideCharToMultiByte(cp, 0, units(utf16), len, buf.data(), size);
+    return cut_at_zero(std::move(buf), std::size_t(written));
 }
 
+// These two give the text of enc_utf16_to_text(enc_text_to_utf16(text, from), to): the zero units
+// past the converted text never reach the result, so the conversion goes straight through.
 Text enc_gbk_to_utf8(const Text& text) {
-    return enc_utf16_to_text(enc_text_to_utf16(text, CP_GBK), CP_UTF8);
+    return gbk_to_utf8(text.c_str());
 }
 
 Text enc_utf8_to_gbk(const Text& utf8) {
-    return enc_utf16_to_text(enc_text_to_utf16(utf8, CP_UTF8), CP_GBK);
+    return utf8_to_gbk(utf8.c_str());
 }
 
 ByteSet enc_utf8_text_to_utf16(const Text& utf8) {
@@ -110,7 +122,7 @@ Text enc_utf8_bytes_to_ansi(const ByteSet& utf8) {
     int m = WideCharToMultiByte(CP_GBK, 0, units(wide), n, nullptr, 0);
     Text out(std::size_t(m), '\0');
     WideCharToMultiByte(CP_GBK, 0, units(wide), n, out.data(), m);
-    return text_of(out.data(), out.size());
+    return cut_at_zero(std::move(out), out.size());
 }
 
 Text enc_unicode_bytes_to_ansi(const ByteSet& utf16) {
@@ -118,7 +130,7 @@ Text enc_unicode_bytes_to_ansi(const ByteSet& utf16) {
     int m = WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, nullptr, 0);
     Text out(std::size_t(m), '\0');
     WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, out.data(), m);
-    return text_of(out.data(), out.size());
+    return cut_at_zero(std::move(out), out.size());
 }
 
 ByteSet enc_ansi_to_unicode_bytes(const Text& text, bool drop_terminator) {
@@ -139,7 +151,7 @@ Text enc_unicode_bytes_to_text_adodb(const ByteSet& utf16) {
     int m = WideCharToMultiByte(CP_ACP, 0, units(body), n, nullptr, 0);
     Text out(std::size_t(m), '\0');
     WideCharToMultiByte(CP_ACP, 0, units(body), n, out.data(), m);
-    return text_of(out.data(), out.size());
+    return cut_at_zero(std::move(out), out.size());
 }
 
 namespace {
@@ -162,7 +174,7 @@ Text lcmap(const Text& text, unsigned flag) {
     int len = text_c_length(text.c_str());
     Text buf(std::size_t(len), ' ');
     if (len > 0) LCMapStringA(LOCALE_ZH_CN, flag, text.c_str(), len, buf.data(), len);
-    return text_of(buf.data(), buf.size());
+    return cut_at_zero(std::move(buf), buf.size());
 }
 
 } // namespace

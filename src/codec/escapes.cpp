@@ -3,6 +3,7 @@
 #include "codec/converters.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
+#include "script/script_engine.h"
 
 #include <cstring>
 #include <memory>
@@ -264,11 +265,18 @@ Text enc_percent_decode(const Text& text, bool utf8) {
 
 namespace {
 
-// Runs "function xx(){var x='<text>';return <fn>(x);}" in a new script engine and returns xx().
+// Runs "function xx(){var x='<text>';return <fn>(x);}" in a new script engine and returns xx(); the
+// text is GBK on both sides. A text that breaks the string literal gives the empty text.
 Text run_script_function(const char* fn, const Text& text) {
-    (void)fn;
-    (void)text;
-    return {}; // wired to the script engine below once it exists
+    com_initialize();
+    Text out;
+    {
+        ScriptEngine engine;
+        engine.execute_statement("function xx(){var x='" + text + "';return " + fn + "(x);}");
+        out = engine.run("xx");
+    }
+    com_uninitialize();
+    return out;
 }
 
 } // namespace

@@ -113,99 +113,87 @@ UConverter* thread_converter(unsigned cp) {
     return converters.get(cp);
 }
 
-// ---- output sinks: count only, or write into a bounded buffer ----
-
-template <class Unit> struct CountSink {
-    std::size_t n = 0;
-    bool put(Unit) {
-        ++n;
-        return true;
-    }
-    bool put_run(const Unit*, std::size_t len) {
-        n += len;
-        return true;
-    }
-    template <class Byte> bool put_ascii(const Byte*, std::size_t len) {
-        n += len;
-        return true;
-    }
-};
-
-template <class Unit> struct BufSink {
-    Unit* p;
-    std::size_t cap;
-    std::size_t n = 0;
-    bool full = false;
-    bool put(Unit u) {
-        if (n == cap) return !(full = true);
-        p[n++] = u;
-        return true;
-    }
-    bool put_run(const Unit* s, std::size_t len) {
-        std::size_t k = std::min(len, cap - n);
-        std::memcpy(p + n, s, k * sizeof(Unit));
-        n += k;
-        if (k < len) full = true;
-        return !full;
-    }
-    template <class Byte> bool put_ascii(const Byte* s, std::size_t len) {
-        std::size_t k = std::min(len, cap - n);
-        Unit* d = p + n;
-        for (std::size_t i = 0; i < k; ++i)
-            d[i] = Unit(s[i]);
-        n += k;
-        if (k < len) full = true;
-        return !full;
-    }
-};
-
-// Length of the run of ASCII bytes at s.
-std::size_t ascii_run(const std::uint8_t* s, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        if (w & 0x8080808080808080ull) break;
-    }
-    while (i < n && s[i] < 0x80)
-        ++i;
-    return i;
-}
-
-std::size_t ascii_run16(const char16_t* s, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && s[i] < 0x80)
-        ++i;
-    return i;
-}
-
 // ---- double-byte code pages: tables taken from ICU once ----
 
 constexpr std::uint16_t kNoUnit = 0xFFFF;   // single[]: the byte is no character by itself
 constexpr std::uint16_t kUnmapped = 0xFFFF; // enc[]: no form in the code page: the default character
 constexpr std::uint16_t kSlow = 0xFFFE;     // enc[]: leave it to ICU
 
-// Round-trip byte sequences decode by table; every other sequence (fallbacks, invalid bytes) is
-// left to ICU. Encoding takes ICU's fallbacks too, so it never needs ICU itself.
+// What ICU makes of every single byte and every byte pair, probed once: the decoder then needs ICU
+// only for what the probes could not settle. Encoding takes ICU's fallbacks too.
+constexpr std::uint32_t kPairFound = 0x10000; // pair[]: the unit stands for both bytes
+constexpr std::uint32_t kLeadAlone = 0x20000; // pair[]: the unit stands for the first byte only
+
 struct Dbcs {
     bool ok = false;
-    std::uint16_t single[256];
-    std::vector<std::uint16_t> pair = std::vector<std::uint16_t>(65536, 0); // lead << 8 | trail -> unit
+    std::uint16_t single[256]; // unit of a byte on its own, kNoUnit for lead bytes
+    std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536, 0); // lead << 8 | next
     std::vector<std::uint16_t> enc = std::vector<std::uint16_t>(65536, kUnmapped);
 
     explicit Dbcs(unsigned cp) {
         std::fill(std::begin(single), std::end(single), kNoUnit);
         UConverter* c = open_converter(cp);
         if (!c) return;
+        probe_bytes(c);
+        probe_units(c);
+        ucnv_close(c);
+        ok = true;
+    }
+
+    void probe_bytes(UConverter* c) {
+        bool lead[256] = {};
+        for (int b = 0; b < 256; ++b) {
+            char in = char(b);
+            UChar u[4];
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+            ucnv_reset(c);
+            int32_t n = ucnv_toUChars(c, u, 4, &in, 1, &err);
+            if (err == U_TRUNCATED_CHAR_FOUND) {
+                lead[b] = true;
+                continue;
+            }
+            err = U_ZERO_ERROR;
+            ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+            ucnv_reset(c);
+            n = ucnv_toUChars(c, u, 4, &in, 1, &err);
+            if (U_SUCCESS(err) && n == 1 && !U16_IS_SURROGATE(u[0]) && u[0] != kNoUnit) single[b] = u[0];
+        }
+        for (int l = 0; l < 256; ++l) {
+            if (!lead[l]) continue;
+            for (int t = 0; t < 256; ++t) {
+                char in[2] = {char(l), char(t)};
+                UChar u[4];
+                int32_t offsets[4];
+                UChar* target = u;
+                const char* source = in;
+                UErrorCode err = U_ZERO_ERROR;
+                ucnv_reset(c);
+                ucnv_toUnicode(c, &target, u + 4, &source, in + 2, offsets, true, &err);
+                int32_t n = int32_t(target - u);
+                if (U_FAILURE(err) || n < 1 || U16_IS_SURROGATE(u[0])) continue;
+                if (n == 1 && offsets[0] == 0)
+                    pair[l << 8 | t] = kPairFound | u[0];
+                else if (n == 2 && offsets[0] == 0 && offsets[1] == 1)
+                    pair[l << 8 | t] = kLeadAlone | u[0]; // the second byte starts the next character
+            }
+        }
+        // A byte that is a character by itself reads the same whatever follows it.
+        for (int b = 0; b < 256; ++b)
+            if (single[b] != kNoUnit)
+                for (int t = 0; t < 256; ++t)
+                    pair[b << 8 | t] = kLeadAlone | single[b];
+    }
+
+    void probe_units(UConverter* c) {
         UErrorCode err = U_ZERO_ERROR;
         ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-        USet* roundtrip = uset_openEmpty();
-        ucnv_getUnicodeSet(c, roundtrip, UCNV_ROUNDTRIP_SET, &err);
         for (UChar32 cp32 = 0; cp32 < 0x10000; ++cp32) {
             if (U_IS_SURROGATE(cp32)) continue;
             UChar u = UChar(cp32);
             char b[8];
             err = U_ZERO_ERROR;
+            ucnv_reset(c);
             int32_t n = ucnv_fromUChars(c, b, sizeof b, &u, 1, &err);
             std::uint16_t code;
             if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || (U_SUCCESS(err) && n == 0))
@@ -215,20 +203,9 @@ struct Dbcs {
             else
                 code =
                     n == 1 ? std::uint8_t(b[0]) : std::uint16_t(std::uint8_t(b[0]) << 8 | std::uint8_t(b[1]));
-            if (n == 2 && code < 0x100) code = kSlow; // a double-byte form that looks single
+            if (n == 2 && code < 0x100) code = kSlow; // a double-byte form that would read as single
             enc[cp32] = code;
-            if (code < kSlow && uset_contains(roundtrip, cp32)) {
-                if (code < 0x100)
-                    single[code] = u;
-                else
-                    pair[code] = u;
-            }
         }
-        uset_close(roundtrip);
-        ucnv_close(c);
-        // A code point that maps to U+0000 would read as "no entry"; none does, but stay safe.
-        pair[0] = 0;
-        ok = true;
     }
 };
 
@@ -244,149 +221,274 @@ const Dbcs* dbcs_tables(unsigned cp) {
     return nullptr;
 }
 
-// ICU conversion of bytes to units, fed into a sink.
-template <class Sink> bool icu_to_wide(unsigned cp, const char* s, std::size_t n, Sink& sink) {
-    if (n == 0) return true;
+// ---- conversions into a buffer with room for the worst case ----
+// Bytes -> units: room for 2 * n units. Units -> bytes: room for 4 * n bytes.
+
+std::size_t icu_decode(unsigned cp, const char* s, std::size_t n, char16_t* d) {
     UConverter* c = thread_converter(cp);
-    if (!c) return false;
-    thread_local std::u16string scratch;
-    scratch.resize(n * 2 + 4);
+    if (!c || n == 0) return 0;
     UErrorCode err = U_ZERO_ERROR;
-    int32_t k = ucnv_toUChars(c, reinterpret_cast<UChar*>(scratch.data()), int32_t(scratch.size()), s,
-                              int32_t(n), &err);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return false;
-    sink.put_run(scratch.data(), std::size_t(k));
-    return true;
+    int32_t k = ucnv_toUChars(c, reinterpret_cast<UChar*>(d), int32_t(2 * n + 2), s, int32_t(n), &err);
+    return U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING ? 0 : std::size_t(k);
 }
 
-template <class Sink> bool to_wide(unsigned cp, const char* src, std::size_t n, Sink& sink) {
-    auto* s = reinterpret_cast<const std::uint8_t*>(src);
+// ICU over a short window from a byte the tables do not cover; returns the bytes it took (what it
+// holds back of a character cut by the window end is left for the next round).
+std::size_t icu_decode_window(unsigned cp, const char* s, std::size_t n, char16_t* d, std::size_t& k) {
+    constexpr std::size_t kWindow = 32;
+    UConverter* c = thread_converter(cp);
+    if (!c) return n;
+    std::size_t len = std::min(n, kWindow);
+    bool flush = len == n;
+    UChar* target = reinterpret_cast<UChar*>(d + k);
+    const char* source = s;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_toUnicode(c, &target, target + 2 * len + 2, &source, s + len, nullptr, flush, &err);
+    k = std::size_t(reinterpret_cast<char16_t*>(target) - d);
+    std::size_t pending = flush ? 0 : std::size_t(std::max(0, int(ucnv_toUCountPending(c, &err))));
+    std::size_t took = len - std::min(pending, len);
+    return took ? took : len;
+}
+
+std::size_t decode(unsigned cp, const char* src, std::size_t n, char16_t* d) {
     if (cp == CP_UTF8) {
-        thread_local std::u16string scratch;
         UErrorCode err = U_ZERO_ERROR;
         int32_t k = 0;
-        if constexpr (std::is_same_v<Sink, CountSink<char16_t>>) {
-            u_strFromUTF8WithSub(nullptr, 0, &k, src, int32_t(n), 0xFFFD, nullptr, &err);
-            sink.n += std::size_t(k);
-            return err == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(err);
-        } else {
-            std::size_t room = sink.cap - sink.n;
-            u_strFromUTF8WithSub(reinterpret_cast<UChar*>(sink.p + sink.n), int32_t(room), &k, src,
-                                 int32_t(n), 0xFFFD, nullptr, &err);
-            if (err == U_BUFFER_OVERFLOW_ERROR || std::size_t(k) > room) {
-                // Fill as far as it goes, as the service does.
-                scratch.resize(std::size_t(k));
-                err = U_ZERO_ERROR;
-                u_strFromUTF8WithSub(reinterpret_cast<UChar*>(scratch.data()), k, &k, src, int32_t(n), 0xFFFD,
-                                     nullptr, &err);
-                sink.put_run(scratch.data(), scratch.size());
-                return true;
-            }
-            sink.n += std::size_t(k);
-            return U_SUCCESS(err);
-        }
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(d), int32_t(2 * n + 2), &k, src, int32_t(n), 0xFFFD,
+                             nullptr, &err);
+        return U_FAILURE(err) ? 0 : std::size_t(k);
     }
     const Dbcs* t = dbcs_tables(cp);
-    if (!t) return icu_to_wide(cp, src, n, sink);
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t run = ascii_run(s + i, n - i);
-        if (run) {
-            if (!sink.put_ascii(s + i, run)) return true;
-            i += run;
-            if (i == n) break;
-        }
+    if (!t) return icu_decode(cp, src, n, d);
+    auto* s = reinterpret_cast<const std::uint8_t*>(src);
+    const std::uint32_t* pair = t->pair.data();
+    std::size_t i = 0, k = 0;
+    while (i + 1 < n) {
         std::uint8_t b = s[i];
-        std::uint16_t u = t->single[b];
-        if (u != kNoUnit) {
-            if (!sink.put(char16_t(u))) return true;
+        if (b < 0x80) {
+            d[k++] = b;
             ++i;
-        } else if (i + 1 < n && (u = t->pair[b << 8 | s[i + 1]]) != 0) {
-            if (!sink.put(char16_t(u))) return true;
+            continue;
+        }
+        std::uint32_t e = pair[b << 8 | s[i + 1]];
+        if (e & kPairFound) {
+            d[k++] = char16_t(e);
             i += 2;
+        } else if (e) {
+            d[k++] = char16_t(e);
+            ++i;
         } else {
             // Stateless code page: ICU picks up at a character boundary as if from the start.
-            return icu_to_wide(cp, src + i, n - i, sink);
+            i += icu_decode_window(cp, src + i, n - i, d, k);
         }
     }
-    return true;
+    if (i < n) {
+        if (t->single[s[i]] != kNoUnit)
+            d[k++] = t->single[s[i]];
+        else
+            icu_decode_window(cp, src + i, n - i, d, k);
+    }
+    return k;
 }
 
-// ICU conversion of units to bytes, fed into a sink.
-template <class Sink>
-bool icu_from_wide(unsigned cp, const char16_t* s, std::size_t n, Sink& sink, DefaultChar& dc) {
-    if (n == 0) return true;
+// The units as bytes of a double-byte code page; the default character stands for what it lacks.
+std::size_t dbcs_encode(const Dbcs& t, unsigned cp, const char16_t* s, std::size_t n, char* d,
+                        DefaultChar& dc);
+
+std::size_t icu_encode(unsigned cp, const char16_t* s, std::size_t n, char* d, DefaultChar& dc) {
     UConverter* c = thread_converter(cp);
-    if (!c) return false;
+    if (!c || n == 0) return 0;
     UErrorCode err = U_ZERO_ERROR;
     ucnv_setFromUCallBack(c, from_u_default, &dc, nullptr, nullptr, &err);
-    thread_local std::string scratch;
-    scratch.resize(n * 4 + 4);
-    int32_t k = ucnv_fromUChars(c, scratch.data(), int32_t(scratch.size()), reinterpret_cast<const UChar*>(s),
-                                int32_t(n), &err);
-    if (U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING) return false;
-    sink.put_run(scratch.data(), std::size_t(k));
-    return true;
+    int32_t k =
+        ucnv_fromUChars(c, d, int32_t(4 * n + 4), reinterpret_cast<const UChar*>(s), int32_t(n), &err);
+    return U_FAILURE(err) && err != U_STRING_NOT_TERMINATED_WARNING ? 0 : std::size_t(k);
 }
 
-template <class Sink>
-bool from_wide(unsigned cp, const char16_t* s, std::size_t n, Sink& sink, DefaultChar& dc) {
-    if (cp == CP_UTF8) {
-        UErrorCode err = U_ZERO_ERROR;
-        int32_t k = 0;
-        if constexpr (std::is_same_v<Sink, CountSink<char>>) {
-            u_strToUTF8WithSub(nullptr, 0, &k, reinterpret_cast<const UChar*>(s), int32_t(n), 0xFFFD, nullptr,
-                               &err);
-            sink.n += std::size_t(k);
-            return err == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(err);
-        } else {
-            std::size_t room = sink.cap - sink.n;
-            u_strToUTF8WithSub(sink.p + sink.n, int32_t(room), &k, reinterpret_cast<const UChar*>(s),
-                               int32_t(n), 0xFFFD, nullptr, &err);
-            if (err == U_BUFFER_OVERFLOW_ERROR || std::size_t(k) > room) {
-                thread_local std::string scratch;
-                scratch.resize(std::size_t(k));
-                err = U_ZERO_ERROR;
-                u_strToUTF8WithSub(scratch.data(), k, &k, reinterpret_cast<const UChar*>(s), int32_t(n),
-                                   0xFFFD, nullptr, &err);
-                sink.put_run(scratch.data(), scratch.size());
-                return true;
-            }
-            sink.n += std::size_t(k);
-            return U_SUCCESS(err);
-        }
+// Writes one default character for a code point the code page lacks.
+inline std::size_t put_default(char* d, DefaultChar& dc) {
+    dc.used = true;
+    d[0] = dc.bytes[0];
+    if (dc.len == 2) d[1] = dc.bytes[1];
+    return std::size_t(dc.len);
+}
+
+inline std::size_t put_code(char* d, std::uint16_t code) {
+    if (code < 0x100) {
+        d[0] = char(code);
+        return 1;
     }
-    const Dbcs* t = dbcs_tables(cp);
-    if (!t) return icu_from_wide(cp, s, n, sink, dc);
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t run = ascii_run16(s + i, n - i);
-        if (run) {
-            if (!sink.put_ascii(s + i, run)) return true;
-            i += run;
-            if (i == n) break;
-        }
+    d[0] = char(code >> 8);
+    d[1] = char(code);
+    return 2;
+}
+
+std::size_t dbcs_encode(const Dbcs& t, unsigned cp, const char16_t* s, std::size_t n, char* d,
+                        DefaultChar& dc) {
+    std::size_t k = 0;
+    const std::uint16_t* enc = t.enc.data();
+    for (std::size_t i = 0; i < n; ++i) {
         char16_t u = s[i];
-        std::uint16_t code = t->enc[u];
-        if (U16_IS_SURROGATE(u)) {
-            // No surrogate pair has a form in these code pages: one default character per code point.
-            code = kUnmapped;
-            if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(s[i + 1])) ++i;
-        } else if (code == kSlow) {
-            return icu_from_wide(cp, s + i, n - i, sink, dc);
+        if (u < 0x80) {
+            d[k++] = char(enc[u]);
+            continue;
         }
-        ++i;
-        if (code == kUnmapped) {
-            dc.used = true;
-            if (!sink.put(dc.bytes[0])) return true;
-            if (dc.len == 2 && !sink.put(dc.bytes[1])) return true;
-        } else if (code < 0x100) {
-            if (!sink.put(char(code))) return true;
+        std::uint16_t code = enc[u];
+        if (U16_IS_SURROGATE(u)) {
+            // No code point beyond the BMP has a form here: one default character per code point.
+            if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(s[i + 1])) ++i;
+            k += put_default(d + k, dc);
+        } else if (code == kUnmapped) {
+            k += put_default(d + k, dc);
+        } else if (code == kSlow) {
+            k += icu_encode(cp, s + i, 1, d + k, dc);
         } else {
-            if (!sink.put(char(code >> 8)) || !sink.put(char(code & 0xFF))) return true;
+            k += put_code(d + k, code);
         }
     }
-    return true;
+    return k;
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::size_t utf8_encode(const char16_t* s, std::size_t n, char* out) {
+    auto* d = reinterpret_cast<std::uint8_t*>(out);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t u = s[i];
+        if (u < 0x80) {
+            d[k++] = std::uint8_t(u);
+        } else if (u < 0x800) {
+            d[k++] = std::uint8_t(0xC0 | u >> 6);
+            d[k++] = std::uint8_t(0x80 | (u & 0x3F));
+        } else {
+            if (U16_IS_SURROGATE(u)) {
+                if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(s[i + 1])) {
+                    std::uint32_t c = U16_GET_SUPPLEMENTARY(u, s[i + 1]);
+                    ++i;
+                    d[k++] = std::uint8_t(0xF0 | c >> 18);
+                    d[k++] = std::uint8_t(0x80 | (c >> 12 & 0x3F));
+                    d[k++] = std::uint8_t(0x80 | (c >> 6 & 0x3F));
+                    d[k++] = std::uint8_t(0x80 | (c & 0x3F));
+                    continue;
+                }
+                u = 0xFFFD;
+            }
+            d[k++] = std::uint8_t(0xE0 | u >> 12);
+            d[k++] = std::uint8_t(0x80 | (u >> 6 & 0x3F));
+            d[k++] = std::uint8_t(0x80 | (u & 0x3F));
+        }
+    }
+    return k;
+}
+
+// UTF-8 straight to a double-byte code page, as ICU's UTF-8 reading followed by the tables would
+// give it. One- to three-byte sequences are read here; anything else (four-byte sequences, broken
+// ones) goes through ICU up to the next byte that starts a sequence. Never longer than the input.
+std::size_t utf8_to_dbcs(const Dbcs& t, unsigned cp, const std::uint8_t* s, std::size_t n, char* d,
+                         DefaultChar& dc) {
+    const std::uint16_t* enc = t.enc.data();
+    std::size_t i = 0, k = 0;
+    auto cont = [&](std::size_t j) { return j < n && (s[j] & 0xC0) == 0x80; };
+    while (i < n) {
+        std::uint8_t b = s[i];
+        if (b < 0x80) {
+            d[k++] = char(enc[b]);
+            ++i;
+            continue;
+        }
+        std::uint32_t u = 0;
+        std::size_t len = 0;
+        if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            u = (b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+            len = u >= 0x800 && !U_IS_SURROGATE(u) ? 3 : 0;
+        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && cont(i + 1)) {
+            u = (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+            len = 2;
+        }
+        if (len) {
+            std::uint16_t code = enc[u];
+            if (code == kUnmapped)
+                k += put_default(d + k, dc);
+            else if (code == kSlow)
+                k += icu_encode(cp, reinterpret_cast<const char16_t*>(&u), 1, d + k, dc);
+            else
+                k += put_code(d + k, code);
+            i += len;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < n && j < i + 4 && (s[j] & 0xC0) == 0x80)
+            ++j;
+        char16_t units[8];
+        UErrorCode err = U_ZERO_ERROR;
+        int32_t m = 0;
+        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units), 8, &m, reinterpret_cast<const char*>(s + i),
+                             int32_t(j - i), 0xFFFD, nullptr, &err);
+        if (U_SUCCESS(err)) k += dbcs_encode(t, cp, units, std::size_t(m), d + k, dc);
+        i = j;
+    }
+    return k;
+}
+
+std::size_t encode(unsigned cp, const char16_t* s, std::size_t n, char* d, DefaultChar& dc) {
+    if (cp == CP_UTF8) return utf8_encode(s, n, d);
+    const Dbcs* t = dbcs_tables(cp);
+    return t ? dbcs_encode(*t, cp, s, n, d, dc) : icu_encode(cp, s, n, d, dc);
+}
+
+// A count call is followed by the same conversion into a buffer of that count: the result of the
+// count is kept, with a copy of its input, and handed out when the next call matches it exactly.
+template <class T> struct RawBuffer {
+    std::unique_ptr<T[]> data;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+    // Room for n elements, not initialised; the contents are not kept.
+    T* reserve(std::size_t n) {
+        if (n > capacity) {
+            data.reset(new T[n]);
+            capacity = n;
+        }
+        return data.get();
+    }
+    void release_if_large() {
+        if (capacity > (std::size_t(1) << 26)) {
+            data.reset();
+            capacity = size = 0;
+        }
+    }
+};
+
+// A count call is followed by the same conversion into a buffer of that count: the result of the
+// count is kept, with a copy of its input, and handed out when the next call matches it exactly.
+template <class In, class Out> struct LastConversion {
+    bool valid = false;
+    unsigned cp = 0;
+    unsigned flags = 0;
+    DefaultChar dc;
+    RawBuffer<In> input;
+    RawBuffer<Out> output;
+
+    bool matches(unsigned c, unsigned f, const In* s, std::size_t n, const DefaultChar& d) const {
+        return valid && cp == c && flags == f && dc.len == d.len && dc.bytes[0] == d.bytes[0] &&
+               dc.bytes[1] == d.bytes[1] && input.size == n &&
+               std::memcmp(input.data.get(), s, n * sizeof(In)) == 0;
+    }
+    void keep(unsigned c, unsigned f, const In* s, std::size_t n) {
+        std::memcpy(input.reserve(n), s, n * sizeof(In));
+        input.size = n;
+        cp = c;
+        flags = f;
+        valid = true;
+    }
+    void release() {
+        valid = false;
+        input.release_if_large();
+        output.release_if_large();
+    }
+};
+
+unsigned same_cp(unsigned cp) {
+    return cp == CP_ACP ? CP_GBK : cp;
 }
 
 // WC_COMPOSITECHECK: a base character followed by a combining mark becomes the precomposed
@@ -424,24 +526,16 @@ bool known(unsigned cp) {
 
 std::u16string MultiByteToWideChar(unsigned cp, std::string_view bytes) {
     if (bytes.empty() || !known(cp)) return {};
-    CountSink<char16_t> count;
-    if (!to_wide(cp, bytes.data(), bytes.size(), count)) return {};
-    std::u16string out(count.n, u'\0');
-    BufSink<char16_t> sink{out.data(), out.size()};
-    if (!to_wide(cp, bytes.data(), bytes.size(), sink)) return {};
-    out.resize(sink.n);
+    std::u16string out(2 * bytes.size() + 2, u'\0');
+    out.resize(decode(cp, bytes.data(), bytes.size(), out.data()));
     return out;
 }
 
 std::string WideCharToMultiByte(unsigned cp, std::u16string_view wide) {
     if (wide.empty() || !known(cp)) return {};
     DefaultChar dc;
-    CountSink<char> count;
-    if (!from_wide(cp, wide.data(), wide.size(), count, dc)) return {};
-    std::string out(count.n, '\0');
-    BufSink<char> sink{out.data(), out.size()};
-    if (!from_wide(cp, wide.data(), wide.size(), sink, dc)) return {};
-    out.resize(sink.n);
+    std::string out(4 * wide.size() + 4, '\0');
+    out.resize(encode(cp, wide.data(), wide.size(), out.data(), dc));
     return out;
 }
 
@@ -449,13 +543,28 @@ int MultiByteToWideChar(unsigned cp, unsigned flags, const char* src, int src_le
                         int dst_len) {
     if (!src || src_len == 0 || src_len < -1 || dst_len < 0 || (dst_len > 0 && !dst) || !known(cp)) return 0;
     std::size_t n = src_len == -1 ? std::strlen(src) + 1 : std::size_t(src_len);
+    cp = same_cp(cp);
+    thread_local LastConversion<char, char16_t> last;
+    DefaultChar none;
+    std::size_t room = 2 * n + 2;
     if (dst_len == 0) {
-        CountSink<char16_t> count;
-        return to_wide(cp, src, n, count) ? int(count.n) : 0;
+        last.output.size = decode(cp, src, n, last.output.reserve(room));
+        last.keep(cp, flags, src, n);
+        return int(last.output.size);
     }
-    BufSink<char16_t> sink{dst, std::size_t(dst_len)};
-    if (!to_wide(cp, src, n, sink) || sink.full) return 0;
-    return int(sink.n);
+    std::size_t cap = std::size_t(dst_len);
+    if (last.matches(cp, flags, src, n, none)) {
+        std::size_t k = last.output.size;
+        std::memcpy(dst, last.output.data.get(), std::min(k, cap) * sizeof(char16_t));
+        last.release();
+        return k <= cap ? int(k) : 0;
+    }
+    if (cap >= room) return int(decode(cp, src, n, dst));
+    thread_local RawBuffer<char16_t> scratch;
+    std::size_t k = decode(cp, src, n, scratch.reserve(room));
+    std::memcpy(dst, scratch.data.get(), std::min(k, cap) * sizeof(char16_t));
+    scratch.release_if_large();
+    return k <= cap ? int(k) : 0;
 }
 
 int WideCharToMultiByte(unsigned cp, unsigned flags, const char16_t* src, int src_len, char* dst, int dst_len,
@@ -463,26 +572,39 @@ int WideCharToMultiByte(unsigned cp, unsigned flags, const char16_t* src, int sr
     if (used_default) *used_default = false;
     if (!src || src_len == 0 || src_len < -1 || dst_len < 0 || (dst_len > 0 && !dst) || !known(cp)) return 0;
     std::size_t n = src_len == -1 ? std::char_traits<char16_t>::length(src) + 1 : std::size_t(src_len);
-    std::u16string composed;
-    if ((flags & WC_COMPOSITECHECK) && needs_compose(src, n)) {
-        composed = compose_pairs(src, n);
-        src = composed.data();
-        n = composed.size();
-    }
+    cp = same_cp(cp);
     DefaultChar dc = make_default(cp == CP_UTF8 ? nullptr : default_char);
-    bool ok;
-    std::size_t written;
+    thread_local LastConversion<char16_t, char> last;
+    std::size_t room = 4 * n + 4;
+    auto run = [&](const char16_t* s, std::size_t len, char* d) {
+        if ((flags & WC_COMPOSITECHECK) && needs_compose(s, len)) {
+            std::u16string composed = compose_pairs(s, len);
+            return encode(cp, composed.data(), composed.size(), d, dc);
+        }
+        return encode(cp, s, len, d, dc);
+    };
+    std::size_t k;
     if (dst_len == 0) {
-        CountSink<char> count;
-        ok = from_wide(cp, src, n, count, dc);
-        written = count.n;
+        k = last.output.size = run(src, n, last.output.reserve(room));
+        last.keep(cp, flags, src, n);
+        last.dc = dc;
+    } else if (last.matches(cp, flags, src, n, dc)) {
+        k = last.output.size;
+        dc.used = last.dc.used;
+        std::memcpy(dst, last.output.data.get(), std::min(k, std::size_t(dst_len)));
+        last.release();
+        if (k > std::size_t(dst_len)) k = 0;
+    } else if (std::size_t(dst_len) >= room) {
+        k = run(src, n, dst);
     } else {
-        BufSink<char> sink{dst, std::size_t(dst_len)};
-        ok = from_wide(cp, src, n, sink, dc) && !sink.full;
-        written = sink.n;
+        thread_local RawBuffer<char> scratch;
+        k = run(src, n, scratch.reserve(room));
+        std::memcpy(dst, scratch.data.get(), std::min(k, std::size_t(dst_len)));
+        if (k > std::size_t(dst_len)) k = 0;
+        scratch.release_if_large();
     }
     if (used_default) *used_default = dc.used;
-    return ok ? int(written) : 0;
+    return int(k);
 }
 
 int LCMapStringA(unsigned locale, unsigned flags, const char* src, int src_len, char* dst, int dst_len) {
@@ -523,33 +645,41 @@ int LCMapStringA(unsigned locale, unsigned flags, const char* src, int src_len, 
     return i == n ? int(n) : 0;
 }
 
+namespace {
+
+// Exact UTF-8 length of units (a lone surrogate is written as U+FFFD, three bytes).
+std::size_t utf8_length(const char16_t* s, std::size_t n) {
+    std::size_t len = n, pairs = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        len += (s[i] >= 0x80) + (s[i] >= 0x800);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (U16_IS_LEAD(s[i]) && U16_IS_TRAIL(s[i + 1])) {
+            ++pairs;
+            ++i;
+        }
+    return len - 2 * pairs;
+}
+
+} // namespace
+
 std::string gbk_to_utf8(std::string_view gbk) {
     if (gbk.empty()) return {};
     thread_local std::u16string wide;
-    CountSink<char16_t> count;
-    to_wide(CP_GBK, gbk.data(), gbk.size(), count);
-    wide.resize(count.n);
-    BufSink<char16_t> sink{wide.data(), wide.size()};
-    to_wide(CP_GBK, gbk.data(), gbk.size(), sink);
-    std::string out(sink.n * 3, '\0');
-    DefaultChar dc;
-    BufSink<char> out_sink{out.data(), out.size()};
-    from_wide(CP_UTF8, wide.data(), sink.n, out_sink, dc);
-    out.resize(out_sink.n);
+    wide.resize(2 * gbk.size() + 2);
+    std::size_t n = decode(CP_GBK, gbk.data(), gbk.size(), wide.data());
+    std::string out(utf8_length(wide.data(), n), '\0');
+    out.resize(utf8_encode(wide.data(), n, out.data()));
+    if (wide.capacity() > (std::size_t(1) << 26)) wide = {};
     return out;
 }
 
 Text utf8_to_gbk(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    thread_local std::u16string wide;
-    wide.resize(utf8.size() + 1);
-    BufSink<char16_t> sink{wide.data(), wide.size()};
-    to_wide(CP_UTF8, utf8.data(), utf8.size(), sink);
+    const Dbcs* t = dbcs_tables(CP_GBK);
+    if (utf8.empty() || !t) return {};
     DefaultChar dc;
-    std::string out(sink.n * 2, '\0');
-    BufSink<char> out_sink{out.data(), out.size()};
-    from_wide(CP_GBK, wide.data(), sink.n, out_sink, dc);
-    out.resize(out_sink.n);
+    std::string out(utf8.size() + 1, '\0');
+    out.resize(utf8_to_dbcs(*t, CP_GBK, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
+                            out.data(), dc));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "codec/escapes.h"
 
 #include "codec_test_util.h"
+#include "script/script_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,58 @@ TEST(Entities, BothWays) {
     };
     for (auto& c : cases)
         EXPECT_EQ(hex(enc_unicode_entities_to_text(c.text)), hex(c.want)) << c.text;
+}
+
+} // namespace
+
+namespace {
+
+TEST(JsEscapes, EscapeThroughTheScriptEngine) {
+    struct Case {
+        Text text;
+        bool brackets, separators;
+        Text prefix, want;
+    } cases[] = {
+        {G("中"), false, false, "", "%u4E2D"},
+        {"a b", false, false, "", "a%20b"},
+        {"it's", false, false, "", "it's"}, // the quote survives the string literal
+        {"{[(x)]}:,\"", false, false, "", "%7B%5B%28x%29%5D%7D%3A%2C%22"},
+        {"{[(x)]}:,\"", true, false, "", "{[(x)]}%3A%2C%22"},
+        {"{[(x)]}:,\"", false, true, "", "%7B%5B%28x%29%5D%7D:,\""},
+        {G("中文"), false, false, "\\u", "\\u4E2D\\u6587"},
+        {G("中"), false, false, "  ", "%u4E2D"}, // a blank prefix changes nothing
+        {G("中"), false, false, "%u", "%u4E2D"},
+        {"a\\", false, false, "", ""}, // breaks the literal: the engine gives nothing
+        {"", false, false, "", ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(enc_js_escape(c.text, c.brackets, c.separators, c.prefix), c.want) << hex(c.text);
+}
+
+TEST(JsEscapes, UnescapeThroughTheScriptEngine) {
+    struct Case {
+        Text text, want;
+    } cases[] = {
+        {"\\u4e2d", G("中")},
+        {"%u4E2D%u6587abc%20", G("中文abc ")},
+        {"a\r\n\\u4e2d\r\nb", G("a\r\n中\r\nb")}, // line breaks survive the string literal
+        {"\r%41", "A"},                           // one leading carriage return is dropped
+        {"it's%21", "it's!"},
+        {G("’"), "'"},
+        {kTrailBackslash + "u" + "%41", kTrailBackslash + "uA"},
+        // The literal breaks (a backslash before the closing quote): decoded without the engine.
+        {"%u4E2Da\\", G("中a") + "\\"},
+        {"", ""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(hex(enc_js_unescape(c.text)), hex(c.want)) << hex(c.text);
+}
+
+TEST(JsEscapes, LeaveTheApartmentAsFound) {
+    int before = com_apartment_count();
+    enc_js_escape("x");
+    enc_js_unescape("x");
+    EXPECT_EQ(com_apartment_count(), before);
 }
 
 } // namespace
