@@ -198,6 +198,11 @@ TEST(JsonDocument, PathsWithQuotedNamesAndIndexes) {
     for (const auto& [path, text] : cases)
         EXPECT_EQ(codepage::gbk_to_utf8(d.get_text(codepage::utf8_to_gbk(path))), text) << path;
 
+    // A bare name is read by GBK pairs: a trail byte "[" does not open an index.
+    ASSERT_TRUE(d.parse_text("{\"\x81[\":{\"\x81.\":5}}"));
+    EXPECT_EQ(d.get_text("\x81[.\x81."), "5");
+    EXPECT_EQ(d.get_text("['\x81['].\x81."), "5");
+
     for (const char* bad : {"", "a.", "a[", "a[x]", "a[1", "a['b'", "a['b'x]", "a[]", "a[1.5]"}) {
         std::vector<JsonPathPart> parts;
         EXPECT_FALSE(JsonDocument::split_path(bad, parts)) << bad;
