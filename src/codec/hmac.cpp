@@ -1,5 +1,6 @@
 #include "codec/hmac.h"
 
+#include <immintrin.h>
 #include <sys/mman.h>
 
 #include <bit>
@@ -59,6 +60,27 @@ void word_storage_free(void* p, std::size_t bytes) noexcept {
         std::free(p);
 }
 
+namespace {
+
+// Byte-swaps whole 16-byte groups into words where the processor has SSSE3; returns the words done.
+__attribute__((target("ssse3"))) std::size_t swap_groups(std::uint32_t* w, const std::uint8_t* b,
+                                                         std::size_t words) {
+    const __m128i mask = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+    std::size_t k = 0;
+    for (; k + 4 <= words; k += 4)
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(w + k),
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * k)), mask));
+    return k;
+}
+
+std::size_t swap_words_ssse3(std::uint32_t* w, const std::uint8_t* b, std::size_t words) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3 ? swap_groups(w, b, words) : 0;
+}
+
+} // namespace
+
 // One word more than the bytes fill, with room reserved for the padding the cores add (so a large
 // array is not copied again when a core grows it).
 void hash_bytes_to_words(const std::uint8_t* bytes, std::size_t n, WordArray& out, bool big_endian) {
@@ -70,7 +92,8 @@ void hash_bytes_to_words(const std::uint8_t* bytes, std::size_t n, WordArray& ou
     std::uint32_t* __restrict w = out.data();
     const std::size_t whole = n / 4;
     if (big_endian) {
-        for (std::size_t k = 0; k < whole; ++k) {
+        std::size_t k = swap_words_ssse3(w, bytes, whole);
+        for (; k < whole; ++k) {
             std::uint32_t v;
             std::memcpy(&v, bytes + 4 * k, 4);
             w[k] = __builtin_bswap32(v);
