@@ -57,8 +57,9 @@ struct IcuPair {
         ucnv_close(from);
         ucnv_close(to);
     }
-    std::size_t convert(const Text& in, std::string& out) {
-        out.resize(in.size() * 2 + 16);
+    // Into a buffer kept across iterations, so ICU pays for no allocation.
+    std::string_view convert(const Text& in) {
+        if (out.size() < in.size() * 2 + 16) out.resize(in.size() * 2 + 16);
         char* target = out.data();
         const char* source = in.data();
         UChar pivot[1024];
@@ -67,8 +68,9 @@ struct IcuPair {
         UErrorCode err = U_ZERO_ERROR;
         ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, in.data() + in.size(), pivot, &ps,
                        &pt, pivot + 1024, true, true, &err);
-        return std::size_t(target - out.data());
+        return std::string_view(out.data(), std::size_t(target - out.data()));
     }
+    std::string out;
 };
 
 template <class F> void run(benchmark::State& state, const Text& in, F f) {
@@ -81,11 +83,7 @@ template <class F> void run(benchmark::State& state, const Text& in, F f) {
 
 void BM_GbkToUtf8_Icu(benchmark::State& state) {
     IcuPair icu("windows-936-2000", "UTF-8");
-    std::string out;
-    run(state, gbk_text(), [&](const Text& in) {
-        out.resize(icu.convert(in, out));
-        return std::string_view(out);
-    });
+    run(state, gbk_text(), [&](const Text& in) { return icu.convert(in); });
 }
 
 void BM_GbkToUtf8_enc(benchmark::State& state) {
@@ -97,11 +95,7 @@ void BM_GbkToUtf8_codepage(benchmark::State& state) {
 
 void BM_Utf8ToGbk_Icu(benchmark::State& state) {
     IcuPair icu("UTF-8", "windows-936-2000");
-    std::string out;
-    run(state, utf8_text(), [&](const Text& in) {
-        out.resize(icu.convert(in, out));
-        return std::string_view(out);
-    });
+    run(state, utf8_text(), [&](const Text& in) { return icu.convert(in); });
 }
 
 void BM_Utf8ToGbk_enc(benchmark::State& state) {

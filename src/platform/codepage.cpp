@@ -126,6 +126,7 @@ constexpr std::uint32_t kLeadAlone = 0x20000; // pair[]: the unit stands for the
 
 struct Dbcs {
     bool ok = false;
+    bool ascii = true;         // ASCII bytes and units map to themselves
     std::uint16_t single[256]; // unit of a byte on its own, kNoUnit for lead bytes
     std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536, 0); // lead << 8 | next
     std::vector<std::uint16_t> enc = std::vector<std::uint16_t>(65536, kUnmapped);
@@ -137,6 +138,8 @@ struct Dbcs {
         probe_bytes(c);
         probe_units(c);
         ucnv_close(c);
+        for (int b = 0; b < 0x80; ++b)
+            ascii = ascii && single[b] == b && enc[b] == b;
         ok = true;
     }
 
@@ -381,51 +384,120 @@ std::size_t utf8_encode(const char16_t* s, std::size_t n, char* out) {
     return k;
 }
 
-// UTF-8 straight to a double-byte code page, as ICU's UTF-8 reading followed by the tables would
-// give it. One- to three-byte sequences are read here; anything else (four-byte sequences, broken
-// ones) goes through ICU up to the next byte that starts a sequence. Never longer than the input.
+// A UTF-8 sequence the fast loop does not read (four bytes, or broken): ICU up to the next byte that
+// starts a sequence, then the tables. Sets i past it; returns the bytes written.
+[[gnu::noinline]] std::size_t utf8_rest(const Dbcs& t, unsigned cp, const std::uint8_t* s, std::size_t n,
+                                        std::size_t& i, char* d, DefaultChar& dc) {
+    std::size_t j = i + 1;
+    while (j < n && j < i + 4 && (s[j] & 0xC0) == 0x80)
+        ++j;
+    char16_t units[8];
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t m = 0;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units), 8, &m, reinterpret_cast<const char*>(s + i),
+                         int32_t(j - i), 0xFFFD, nullptr, &err);
+    i = j;
+    return U_SUCCESS(err) ? dbcs_encode(t, cp, units, std::size_t(m), d, dc) : 0;
+}
+
+[[gnu::noinline]] std::size_t put_unusual(unsigned cp, std::uint16_t code, char16_t u, char* d,
+                                          DefaultChar& dc) {
+    return code == kUnmapped ? put_default(d, dc) : icu_encode(cp, &u, 1, d, dc);
+}
+
+// UTF-8 straight to a double-byte code page whose ASCII bytes are ASCII, as ICU's UTF-8 reading
+// followed by the tables would give it. Never longer than the input.
 std::size_t utf8_to_dbcs(const Dbcs& t, unsigned cp, const std::uint8_t* s, std::size_t n, char* d,
                          DefaultChar& dc) {
     const std::uint16_t* enc = t.enc.data();
     std::size_t i = 0, k = 0;
-    auto cont = [&](std::size_t j) { return j < n && (s[j] & 0xC0) == 0x80; };
     while (i < n) {
         std::uint8_t b = s[i];
         if (b < 0x80) {
-            d[k++] = char(enc[b]);
-            ++i;
+            std::uint64_t w;
+            if (i + 8 <= n && (std::memcpy(&w, s + i, 8), (w & 0x8080808080808080ull) == 0)) {
+                std::memcpy(d + k, &w, 8);
+                k += 8;
+                i += 8;
+            } else {
+                d[k++] = char(b);
+                ++i;
+            }
             continue;
         }
-        std::uint32_t u = 0;
-        std::size_t len = 0;
-        if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
-            u = (b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-            len = u >= 0x800 && !U_IS_SURROGATE(u) ? 3 : 0;
-        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && cont(i + 1)) {
-            u = (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
-            len = 2;
-        }
-        if (len) {
-            std::uint16_t code = enc[u];
-            if (code == kUnmapped)
-                k += put_default(d + k, dc);
-            else if (code == kSlow)
-                k += icu_encode(cp, reinterpret_cast<const char16_t*>(&u), 1, d + k, dc);
-            else
-                k += put_code(d + k, code);
-            i += len;
+        char16_t u;
+        if ((b & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            u = char16_t((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            if (u < 0x800 || U16_IS_SURROGATE(u)) {
+                k += utf8_rest(t, cp, s, n, i, d + k, dc);
+                continue;
+            }
+            i += 3;
+        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            u = char16_t((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else {
+            k += utf8_rest(t, cp, s, n, i, d + k, dc);
             continue;
         }
-        std::size_t j = i + 1;
-        while (j < n && j < i + 4 && (s[j] & 0xC0) == 0x80)
-            ++j;
-        char16_t units[8];
-        UErrorCode err = U_ZERO_ERROR;
-        int32_t m = 0;
-        u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units), 8, &m, reinterpret_cast<const char*>(s + i),
-                             int32_t(j - i), 0xFFFD, nullptr, &err);
-        if (U_SUCCESS(err)) k += dbcs_encode(t, cp, units, std::size_t(m), d + k, dc);
-        i = j;
+        std::uint16_t code = enc[u];
+        if (code >= kSlow) {
+            k += put_unusual(cp, code, u, d + k, dc);
+        } else if (code < 0x100) {
+            d[k++] = char(code);
+        } else {
+            d[k] = char(code >> 8);
+            d[k + 1] = char(code);
+            k += 2;
+        }
+    }
+    return k;
+}
+
+// A double-byte code page whose ASCII bytes are ASCII straight to UTF-8, as the tables and ICU's
+// UTF-8 writing would give it; room for 3 * n + 8 bytes.
+std::size_t dbcs_to_utf8(const Dbcs& t, unsigned cp, const std::uint8_t* s, std::size_t n, char* out) {
+    const std::uint32_t* pair = t.pair.data();
+    auto* d = reinterpret_cast<std::uint8_t*>(out);
+    std::size_t i = 0, k = 0;
+    while (i < n) {
+        std::uint8_t b = s[i];
+        if (b < 0x80) {
+            std::uint64_t w;
+            if (i + 8 <= n && (std::memcpy(&w, s + i, 8), (w & 0x8080808080808080ull) == 0)) {
+                std::memcpy(d + k, &w, 8);
+                k += 8;
+                i += 8;
+            } else {
+                d[k++] = b;
+                ++i;
+            }
+            continue;
+        }
+        std::uint32_t e = i + 1 < n                ? pair[b << 8 | s[i + 1]]
+                          : t.single[b] != kNoUnit ? kLeadAlone | t.single[b]
+                                                   : 0;
+        if (e == 0) {
+            char16_t units[2 * 32 + 2];
+            std::size_t m = 0;
+            i += icu_decode_window(cp, reinterpret_cast<const char*>(s + i), n - i, units, m);
+            k += utf8_encode(units, m, out + k);
+            continue;
+        }
+        i += e & kPairFound ? 2 : 1;
+        std::uint32_t u = e & 0xFFFF; // never a surrogate: the probes leave those to ICU
+        if (u < 0x80) {
+            d[k++] = std::uint8_t(u);
+        } else if (u < 0x800) {
+            d[k] = std::uint8_t(0xC0 | u >> 6);
+            d[k + 1] = std::uint8_t(0x80 | (u & 0x3F));
+            k += 2;
+        } else {
+            d[k] = std::uint8_t(0xE0 | u >> 12);
+            d[k + 1] = std::uint8_t(0x80 | (u >> 6 & 0x3F));
+            d[k + 2] = std::uint8_t(0x80 | (u & 0x3F));
+            k += 3;
+        }
     }
     return k;
 }
@@ -451,7 +523,7 @@ template <class T> struct RawBuffer {
         return data.get();
     }
     void release_if_large() {
-        if (capacity > (std::size_t(1) << 26)) {
+        if (capacity > (std::size_t(1) << 24)) {
             data.reset();
             capacity = size = 0;
         }
@@ -645,41 +717,31 @@ int LCMapStringA(unsigned locale, unsigned flags, const char* src, int src_len, 
     return i == n ? int(n) : 0;
 }
 
-namespace {
-
-// Exact UTF-8 length of units (a lone surrogate is written as U+FFFD, three bytes).
-std::size_t utf8_length(const char16_t* s, std::size_t n) {
-    std::size_t len = n, pairs = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        len += (s[i] >= 0x80) + (s[i] >= 0x800);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        if (U16_IS_LEAD(s[i]) && U16_IS_TRAIL(s[i + 1])) {
-            ++pairs;
-            ++i;
-        }
-    return len - 2 * pairs;
-}
-
-} // namespace
-
 std::string gbk_to_utf8(std::string_view gbk) {
+    const Dbcs* t = dbcs_tables(CP_GBK);
     if (gbk.empty()) return {};
-    thread_local std::u16string wide;
-    wide.resize(2 * gbk.size() + 2);
-    std::size_t n = decode(CP_GBK, gbk.data(), gbk.size(), wide.data());
-    std::string out(utf8_length(wide.data(), n), '\0');
-    out.resize(utf8_encode(wide.data(), n, out.data()));
-    if (wide.capacity() > (std::size_t(1) << 26)) wide = {};
+    if (!t || !t->ascii) return WideCharToMultiByte(CP_UTF8, MultiByteToWideChar(CP_GBK, gbk));
+    // At most three bytes per byte read (the one-byte euro sign takes three).
+    thread_local RawBuffer<char> buf;
+    char* d = buf.reserve(3 * gbk.size() + 8);
+    std::size_t k =
+        dbcs_to_utf8(*t, CP_GBK, reinterpret_cast<const std::uint8_t*>(gbk.data()), gbk.size(), d);
+    std::string out(d, k);
+    buf.release_if_large();
     return out;
 }
 
 Text utf8_to_gbk(std::string_view utf8) {
     const Dbcs* t = dbcs_tables(CP_GBK);
-    if (utf8.empty() || !t) return {};
+    if (utf8.empty()) return {};
+    if (!t || !t->ascii) return WideCharToMultiByte(CP_GBK, MultiByteToWideChar(CP_UTF8, utf8));
+    thread_local RawBuffer<char> buf;
     DefaultChar dc;
-    std::string out(utf8.size() + 1, '\0');
-    out.resize(utf8_to_dbcs(*t, CP_GBK, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(),
-                            out.data(), dc));
+    char* d = buf.reserve(utf8.size() + 8);
+    std::size_t k =
+        utf8_to_dbcs(*t, CP_GBK, reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), d, dc);
+    Text out(d, k);
+    buf.release_if_large();
     return out;
 }
 
