@@ -372,6 +372,13 @@ inline int JsonDocument::push_node(const JsonNode& record, int parent_kind, int 
     return n;
 }
 
+std::string_view JsonDocument::node_bytes(int n) const {
+    const JsonNode& nd = node(n);
+    if (nd.type == kArray || nd.type == kObject || nd.start < 1 || nd.end < nd.start || nd.end > length_)
+        return {};
+    return std::string_view(source_).substr(std::size_t(nd.start - 1), std::size_t(nd.end - nd.start + 1));
+}
+
 Text JsonDocument::source_text(int start, int end) const {
     if (start < 1 || end < start || end > length_) return {};
     return source_.substr(std::size_t(start - 1), std::size_t(end - start + 1));

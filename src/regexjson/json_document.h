@@ -182,6 +182,8 @@ class JsonDocument {
     const JsonElementList& element_list(int e) const { return element_lists_[std::size_t(e - 1)]; }
     int key_index_count() const { return int(key_indexes_.size()); }
     int element_list_count() const { return int(element_lists_.size()); }
+    // The source bytes a scalar node spans (its literal, or its decoded string); empty for containers.
+    std::string_view node_bytes(int n) const;
     int length() const { return length_; }
     int line() const { return line_; }
     int line_start() const { return line_start_; }

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/embedded.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -64,24 +65,48 @@ int json_find_page_path(const JsonDocument& document, std::string_view path) {
     return document.walk_parts(1, parts);
 }
 
+namespace {
+// The display value of node n: "[Array]", "[Object]", the literal, or the string in curly quotes.
+void append_value_text(Text& out, const JsonDocument& d, int n) {
+    static const Text open = "“"_gbk, close = "”"_gbk;
+    switch (d.node(n).type) {
+    case JsonDocument::kArray:
+        out += "[Array]";
+        break;
+    case JsonDocument::kObject:
+        out += "[Object]";
+        break;
+    case JsonDocument::kString:
+        out += open;
+        out += d.node_bytes(n);
+        out += close;
+        break;
+    default:
+        out += d.node_bytes(n);
+    }
+}
+} // namespace
+
 Text json_node_value_text(std::string_view path, int start_node) {
-    const JsonDocument& d = *g_engine;
-    Text t = d.get_text(path, start_node);
-    if (d.node_type(path, start_node) == JsonDocument::kString) return "“"_gbk + t + "”"_gbk;
-    return t;
+    int n = g_engine->find_node(path, start_node);
+    Text out;
+    if (n != 0) append_value_text(out, *g_engine, n);
+    return out;
 }
 
 void json_append_tree_record(ByteSet& records, const Text& item_text, int node, int depth, const Text& path) {
     // A record's text ends at its first zero byte (a decoded "\u0000" would end the record early).
     std::size_t n = item_text.find('\0');
     if (n == Text::npos) n = item_text.size();
-    records.insert(records.end(), item_text.begin(), item_text.begin() + std::ptrdiff_t(n));
-    records.push_back(0);
-    put_int32(records, 0);
-    put_int32(records, 0);
-    put_int32(records, node);
-    put_int32(records, 0);
-    put_int32(records, depth);
+    const std::int32_t ints[5] = {0, 0, node, 0, depth};
+    std::size_t at = records.size();
+    records.resize(at + n + 1 + 20);
+    std::memcpy(records.data() + at, item_text.data(), n);
+    records[at + n] = 0;
+    std::uint8_t* p = records.data() + at + n + 1;
+    for (std::int32_t v : ints)
+        for (int b = 0; b < 4; ++b)
+            *p++ = std::uint8_t(std::uint32_t(v) >> (8 * b)); // little-endian
     g_paths->push_back(path);
 }
 
@@ -91,8 +116,10 @@ void json_collect_tree_records(ByteSet& records, int node, int depth, bool with_
     if (node < 1 || node > d.node_count()) return;
     const JsonNode& nd = d.node(node);
     if (with_own_record) json_append_tree_record(records, json_node_value_text("", node), node, depth, path);
-    auto child = [&](int n, const Text& text, const Text& child_path) {
-        json_append_tree_record(records, text, n, depth + 1, child_path);
+    Text item, child_path; // reused for every child
+    auto child = [&](int n) {
+        append_value_text(item, d, n);
+        json_append_tree_record(records, item, n, depth + 1, child_path);
         int t = d.node(n).type;
         if (t == JsonDocument::kArray || t == JsonDocument::kObject)
             json_collect_tree_records(records, n, depth + 1, false, child_path);
@@ -101,8 +128,10 @@ void json_collect_tree_records(ByteSet& records, int node, int depth, bool with_
         int count = d.array_length("", node);
         for (int i = 1; i <= count; ++i) {
             int n = d.element_node("", i, node);
-            Text index = "[" + std::to_string(i - 1) + "]";
-            child(n, index + " " + json_node_value_text("", n), path + index);
+            std::string index = "[" + std::to_string(i - 1) + "]";
+            child_path.assign(path).append(index);
+            item.assign(index).append(" ");
+            child(n);
         }
     } else if (nd.type == JsonDocument::kObject) {
         // Names in bucket order, each read by name as member_node does: a repeated name shows
@@ -110,7 +139,9 @@ void json_collect_tree_records(ByteSet& records, int node, int depth, bool with_
         const JsonKeyIndex& k = d.key_index(nd.extra);
         for (const JsonKeyEntry* e : k.entries_in_bucket_order()) {
             int n = k.lookup(e->name);
-            child(n, Text(e->name) + ": " + json_node_value_text("", n), json_member_path(path, e->name));
+            child_path = json_member_path(path, e->name);
+            item.assign(e->name).append(": ");
+            child(n);
         }
     }
 }
