@@ -1,4 +1,8 @@
 #include "regexjson/page/register.h"
 #include "regexjson/page/json_page.h"
+#include "regexjson/page/regex_page.h"
 
-void register_regexjson_page() { register_json_page(); }
+void register_regexjson_page() {
+    register_regex_page();
+    register_json_page();
+}
