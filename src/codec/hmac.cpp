@@ -18,7 +18,7 @@ WordArray hmac(HashKind kind, Core core, unsigned bits, const ByteSet& key, cons
     WordArray k;
     hash_bytes_to_words(key.data(), key.size(), k, big_endian);
     if (key.size() > 64) k = core(k, 8 * std::uint64_t(key.size()));
-    WordArray inner(16), outer(16);
+    WordArray inner(16, 0), outer(16, 0);
     for (std::size_t i = 0; i < 16; ++i) {
         const std::uint32_t kw = i < k.size() ? k[i] : 0;
         inner[i] = kw ^ 0x36363636u;
@@ -39,13 +39,15 @@ const char kHexDigits[] = "0123456789abcdef";
 
 namespace {
 constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
-}
+constexpr std::size_t kHugeBytes = std::size_t(4) << 20;
+} // namespace
 
 void* word_storage_allocate(std::size_t bytes) {
     if (bytes >= kMappedBytes) {
-        void* p =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
+        // Huge pages: filling 100 MB takes 50 page faults instead of 25,000.
+        if (bytes >= kHugeBytes) ::madvise(p, bytes, MADV_HUGEPAGE);
         return p;
     }
     void* p = std::malloc(bytes ? bytes : 1);
@@ -88,9 +90,10 @@ void hash_bytes_to_words(const std::uint8_t* bytes, std::size_t n, WordArray& ou
     const std::uint64_t bits = 8 * std::uint64_t(n);
     out.clear();
     out.reserve(std::size_t(((bits + 64) >> 9 << 4) + 16));
-    out.resize(n / 4 + 1, 0);
+    out.resize(n / 4 + 1); // left unset: every word is written below
     std::uint32_t* __restrict w = out.data();
     const std::size_t whole = n / 4;
+    w[whole] = 0;
     if (big_endian) {
         std::size_t k = swap_words_ssse3(w, bytes, whole);
         for (; k < whole; ++k) {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-// Storage of word arrays: arrays of a megabyte and more are mapped pre-faulted, so packing a large
-// message is not thousands of page faults.
+// Storage of word arrays: arrays of a megabyte and more are mapped directly (on huge pages from
+// 4 MB), so packing a large message is not thousands of page faults. New words made by a size
+// alone (WordArray(n), resize(n)) are left unset, so the packing writes each word once; pass a
+// value (resize(n, 0)) for zeros.
 void* word_storage_allocate(std::size_t bytes);
 void word_storage_free(void* p, std::size_t bytes) noexcept;
 template <class T> struct WordAllocator {
@@ -15,6 +17,10 @@ template <class T> struct WordAllocator {
     WordAllocator() = default;
     template <class U> WordAllocator(const WordAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(word_storage_allocate(n * sizeof(T))); }
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(static_cast<A&&>(a)...);
+    }
     void deallocate(T* p, std::size_t n) noexcept { word_storage_free(p, n * sizeof(T)); }
     template <class U> bool operator==(const WordAllocator<U>&) const { return true; }
 };
