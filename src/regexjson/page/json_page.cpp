@@ -26,11 +26,6 @@ bool is_word_name(std::string_view name) {
     return true;
 }
 
-void put_int32(ByteSet& b, std::int32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(std::uint8_t(std::uint32_t(v) >> (8 * i)));
-}
-
 } // namespace
 
 void json_page_use_globals(JsonParser* parser, JsonDocument* engine, std::vector<Text>* paths) {
