@@ -154,6 +154,11 @@ TEST(CryptoApiBase64, Decodes) {
     };
     for (auto& c : cases)
         EXPECT_EQ(from_base64(c.text), c.want) << c.text;
+    // Length 0 reads up to the zero byte.
+    DWORD size = 0;
+    ASSERT_TRUE(CryptStringToBinaryA("YWJj\0YQ==", 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr));
+    EXPECT_EQ(size, 3u);
+    EXPECT_FALSE(CryptStringToBinaryA("YWJj", 4, 0x7, nullptr, &size, nullptr, nullptr)); // only Base64
 }
 
 } // namespace
