@@ -1,6 +1,7 @@
 #include "codec/converters.h"
 
 #include "platform/codepage.h"
+#include "platform/http/adodb_stream.h"
 #include "platform/heap.h"
 
 #include <algorithm>
@@ -143,15 +144,18 @@ ByteSet enc_ansi_to_unicode_bytes(const Text& text, bool drop_terminator) {
 }
 
 Text enc_unicode_bytes_to_text_adodb(const ByteSet& utf16) {
-    // A "unicode" text stream reads UTF-16LE and takes a leading byte-order mark as no character;
-    // the text then comes back in the ANSI code page.
-    std::size_t skip = utf16.size() >= 2 && utf16[0] == 0xFF && utf16[1] == 0xFE ? 2 : 0;
-    ByteSet body(utf16.begin() + std::ptrdiff_t(skip), utf16.end());
-    int n = unit_count(body);
-    int m = WideCharToMultiByte(CP_ACP, 0, units(body), n, nullptr, 0);
-    Text out(std::size_t(m), '\0');
-    WideCharToMultiByte(CP_ACP, 0, units(body), n, out.data(), m);
-    return cut_at_zero(std::move(out), out.size());
+    auto stream = adodb::create_object("Adodb.Stream");
+    if (!stream) return {};
+    stream->Type = adodb::adTypeBinary;
+    stream->Mode = adodb::adModeReadWrite;
+    stream->Open();
+    stream->Write(utf16);
+    stream->Position = 0;
+    stream->Type = adodb::adTypeText;
+    stream->Charset = "unicode";
+    Text text = stream->ReadText();
+    stream->Close();
+    return cut_at_zero(std::move(text), text.size());
 }
 
 namespace {

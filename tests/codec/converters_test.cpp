@@ -94,11 +94,11 @@ TEST(Converters, UnicodeBytes) {
     struct Case {
         const char* utf16;
         const char* text;
-        const char* stream_text; // the stream does not compose
+        const char* stream_text; // the stream does not compose, and reads an odd byte as broken
     } cases[] = {
-        {"2D4E", "D6D0", "D6D0"},         {"2D4E61", "D6D0", "D6D0"}, // odd last byte ignored
-        {"65000103", "A8A6", "653F"},                                 // e + combining acute is composed to é
-        {"2D4E00006100", "D6D0", "D6D0"},                             // ends at the zero unit
+        {"2D4E", "D6D0", "D6D0"},         {"2D4E61", "D6D0", "D6D03F"},
+        {"65000103", "A8A6", "653F"},     // e + combining acute is composed to é
+        {"2D4E00006100", "D6D0", "D6D0"}, // ends at the zero unit
         {"3DD800DE", "3F", "3F"},         {"", "", ""},
     };
     for (auto& c : cases) {
