@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
+#include <unicode/ustring.h>
 
 #include <cstdint>
 #include <random>
@@ -120,6 +121,26 @@ TEST(CodepageTables, GbkUtf8ShortcutsLikeIcu) {
         ASSERT_EQ(utf8_to_gbk(u), gbk.from_u(utf8.to_u(u))) << round;
         std::string g = gbk.from_u(utf8.to_u(u)) + std::string(1, char(0x81 + rng() % 0x7E));
         ASSERT_EQ(gbk_to_utf8(g), utf8.from_u(gbk.to_u(g))) << round;
+    }
+}
+
+TEST(CodepageTables, Utf8WritingLikeIcu) {
+    // Lone surrogates become U+FFFD, as Windows writes them.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 500; ++round) {
+        std::u16string s;
+        for (int i = 0; i < 12; ++i) {
+            unsigned r = rng();
+            static const char16_t picks[] = {u'a', 0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0xD83D, 0xDE00, 0x4E2D};
+            s += r % 4 ? picks[r % 9] : char16_t(r >> 8);
+        }
+        std::string want(s.size() * 4, '\0');
+        int32_t n = 0;
+        UErrorCode err = U_ZERO_ERROR;
+        u_strToUTF8WithSub(want.data(), int32_t(want.size()), &n, reinterpret_cast<const UChar*>(s.data()),
+                           int32_t(s.size()), 0xFFFD, nullptr, &err);
+        want.resize(n);
+        ASSERT_EQ(WideCharToMultiByte(CP_UTF8, s), want) << round;
     }
 }
 
