@@ -12,6 +12,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -110,16 +113,44 @@ void run_on_ui(const std::function<void()>& fn) {
         fn();
         return;
     }
-    // After the loop has ended nobody serves the queue; the call is dropped rather than hang.
-    if (g_loop_over) return;
+    // The call waits for the UI thread; when the loop ends first nobody will serve the queue, so
+    // the call is abandoned (and skipped should a later loop reach it) rather than hang.
+    struct Call {
+        std::mutex m;
+        std::condition_variable cv;
+        bool running = false, done = false, abandoned = false;
+    };
+    auto call = std::make_shared<Call>();
+    const std::function<void()>* f = &fn;
     QMetaObject::invokeMethod(
-        g_app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+        g_app,
+        [call, f] {
+            {
+                std::lock_guard lock(call->m);
+                if (call->abandoned) return;
+                call->running = true;
+            }
+            (*f)();
+            std::lock_guard lock(call->m);
+            call->done = true;
+            call->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(call->m);
+    while (!call->done) {
+        if (!call->running && g_loop_over) {
+            call->abandoned = true;
+            return;
+        }
+        call->cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
 }
 
 int run_message_loop() {
     if (!g_app) return 0;
     Unit w = window("main");
     int rc = 0;
+    g_loop_over = false;
     if (w.valid() && w.element()->alive()) rc = g_app->exec();
     g_loop_over = true;
     return rc;

@@ -50,95 +50,95 @@ class Unit {
 
     // Common properties.
     Text text() const; // caption, content or current item text, by unit type
-    void set_text(const Text& t);
-    void add_text(const Text& t); // edit box / editor: append at the end and scroll there
+    void set_text(const Text& t) const;
+    void add_text(const Text& t) const; // edit box / editor: append at the end and scroll there
     bool visible() const;
-    void set_visible(bool v);
+    void set_visible(bool v) const;
     bool enabled() const;
-    void set_enabled(bool v);
+    void set_enabled(bool v) const;
     int left() const;
     int top() const;
     int width() const;
     int height() const;
-    void move(int x, int y, int w = -1, int h = -1);
-    void set_focus();
+    void move(int x, int y, int w = -1, int h = -1) const;
+    void set_focus() const;
     std::uintptr_t handle() const; // native window id where one exists, else a stable number
 
     // Named properties for what has no method here (unit-specific; see README.md).
     std::int64_t get_int(std::string_view prop) const;
-    void set_int(std::string_view prop, std::int64_t v);
+    void set_int(std::string_view prop, std::int64_t v) const;
     Text get_text(std::string_view prop) const;
-    void set_prop_text(std::string_view prop, const Text& v);
+    void set_prop_text(std::string_view prop, const Text& v) const;
 
     // Edit boxes.
     int sel_start() const;
     int sel_length() const;
-    void set_selection(int start, int length);
+    void set_selection(int start, int length) const;
     Text selected_text() const;
-    void replace_selection(const Text& t);
-    void set_read_only(bool ro);
+    void replace_selection(const Text& t) const;
+    void set_read_only(bool ro) const;
 
     // Check boxes, radio boxes, menu items.
     bool checked() const;
-    void set_checked(bool c);
+    void set_checked(bool c) const;
 
     // Combo box, list box, check list, report list (rows), tab control (pages).
     int count() const;
     int current() const; // -1 none
-    void set_current(int index);
+    void set_current(int index) const;
     Text item(int index) const;
-    void set_item(int index, const Text& t);
-    int add_item(const Text& t, std::int64_t data = 0); // returns its index
-    void insert_item(int index, const Text& t, std::int64_t data = 0);
-    void remove_item(int index);
-    void clear();
+    void set_item(int index, const Text& t) const;
+    int add_item(const Text& t, std::int64_t data = 0) const; // returns its index
+    void insert_item(int index, const Text& t, std::int64_t data = 0) const;
+    void remove_item(int index) const;
+    void clear() const;
     std::int64_t item_data(int index) const;
-    void set_item_data(int index, std::int64_t data);
+    void set_item_data(int index, std::int64_t data) const;
     bool item_checked(int index) const;
-    void set_item_checked(int index, bool c);
+    void set_item_checked(int index, bool c) const;
 
     // Report-view list: columns and cells.
-    void insert_column(int index, const Text& title, int width);
-    void remove_column(int index);
+    void insert_column(int index, const Text& title, int width) const;
+    void remove_column(int index) const;
     int column_count() const;
-    void set_column_width(int index, int width);
+    void set_column_width(int index, int width) const;
     Text cell(int row, int column) const;
-    void set_cell(int row, int column, const Text& t);
+    void set_cell(int row, int column, const Text& t) const;
     // Many rows at once: each row is its cells; the view reads them lazily.
-    void set_rows(std::vector<std::vector<Text>> rows);
+    void set_rows(std::vector<std::vector<Text>> rows) const;
 
     // Tree box: items are numbered by the runtime (index from 0 in load order; -1 none).
-    void load_tree(const std::vector<TreeItem>& items); // one block, replaces all
+    void load_tree(const std::vector<TreeItem>& items) const; // one block, replaces all
     int add_tree_item(int parent, const Text& text, std::int64_t data = 0, int image = -1,
-                      int selected_image = -1);
+                      int selected_image = -1) const;
     int tree_parent(int item) const;
     std::vector<int> tree_children(int item) const; // -1: top-level items
     Text tree_text(int item) const;
-    void set_tree_text(int item, const Text& t);
+    void set_tree_text(int item, const Text& t) const;
     std::int64_t tree_data(int item) const;
     int tree_current() const;
-    void set_tree_current(int item);
-    void expand(int item, bool open = true);
-    void remove_tree_item(int item); // with its children
+    void set_tree_current(int item) const;
+    void expand(int item, bool open = true) const;
+    void remove_tree_item(int item) const; // with its children
     int tree_image(int item) const;
     // The block form: per item its text, a zero byte, then five 32-bit little-endian integers
     // 0, 0, item data, 0, depth. Replaces all items.
-    void load_tree_block(const ByteSet& block);
-    void set_image_list(const std::vector<ByteSet>& images); // picture files (png, bmp, ico)
+    void load_tree_block(const ByteSet& block) const;
+    void set_image_list(const std::vector<ByteSet>& images) const; // picture files (png, bmp, ico)
 
     // Picture boxes and buttons with pictures: the bytes of a picture file.
-    void set_picture(const ByteSet& picture);
+    void set_picture(const ByteSet& picture) const;
 
     // Grid: rows and columns from 0 (get_int "rows", "columns", "current_row", "current_column").
-    void set_grid_size(int rows, int columns);
-    void set_grid_cell(int row, int column, const Text& t);
+    void set_grid_size(int rows, int columns) const;
+    void set_grid_cell(int row, int column, const Text& t) const;
     Text grid_cell(int row, int column) const;
     // A span of 1 by 1 splits a merged cell again.
-    void merge_cells(int row, int column, int row_span, int column_span);
+    void merge_cells(int row, int column, int row_span, int column_span) const;
     // Colours are Windows colour values, 0x00BBGGRR, as the pages give them.
-    void set_cell_colours(int row, int column, std::uint32_t fore_rgb, std::uint32_t back_rgb);
+    void set_cell_colours(int row, int column, std::uint32_t fore_rgb, std::uint32_t back_rgb) const;
     int row_height(int row) const;
-    void set_row_height(int row, int height);
+    void set_row_height(int row, int height) const;
     int column_width(int column) const;
 
     // Drawing board: size in pixels of a text in the board's font.
@@ -150,23 +150,23 @@ class Unit {
     std::intptr_t sci_text_arg(unsigned msg, std::uintptr_t wparam, const std::string& utf8) const;
 
     // Timer: period in ms, 0 stops.
-    void set_period(int ms);
+    void set_period(int ms) const;
 
     // Windows.
     int window_state() const;
-    void set_window_state(int state);
-    void close(); // destroys the window (its destroyed event runs)
+    void set_window_state(int state) const;
+    void close() const; // destroys the window (its destroyed event runs)
 
     // Menus: show a hidden top-level menu as a popup at screen position (or at the cursor).
-    void popup(int x = -1, int y = -1);
+    void popup(int x = -1, int y = -1) const;
 
     // Acts as the user would: a button or menu item is clicked, a tab control's page `index` is
     // clicked, a toolbar's button `index` is clicked (its events run before this returns).
-    void click(int index = -1);
+    void click(int index = -1) const;
     // Runs the handler bound to `event` of this element; returns its result (1 when none is bound).
     int fire(std::string_view event, std::int64_t arg1 = 0, std::int64_t arg2 = 0) const;
     // Drop target: files dropped on `target` fire this element's "files_dropped" event.
-    void register_drop_target(Unit target);
+    void register_drop_target(Unit target) const;
 
   private:
     Element* e_ = nullptr;

@@ -1,0 +1,325 @@
+// The program started in this process (offscreen): main window, start-up stages, exit.
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "shell/external.h"
+#include "shell/globals.h"
+#include "shell/page/main_window.h"
+#include "shell/page/program_start.h"
+#include "ui/runtime.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+// The version file as the test's "server" gives it; the shell calls this in place of the network.
+Text g_test_version_text;
+Text g_test_version_url;
+ByteSet http_fetch_winhttp_com(const Text& url) {
+    g_test_version_url = url;
+    return to_bytes(g_test_version_text);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("shell_page_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        files::set_run_directory(files::from_native(dir_.string()));
+        g_test_version_text.clear();
+        boxes_.clear();
+        ui::set_message_box_answerer([this](const Text& t, const Text& title, int) {
+            boxes_.push_back(title + "|" + t);
+            return ui::IDNO;
+        });
+    }
+    void TearDown() override {
+        ui::set_message_box_answerer(nullptr);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Runs program_start; `body` runs on a worker once the main window shows, then the window
+    // is closed as the user would close it.
+    void run(std::vector<std::string> args, const std::function<void()>& body) {
+        args.insert(args.begin(), "墨舟编程助手");
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::thread worker([&] {
+            for (int i = 0; i < 2000; ++i) {
+                if (ui::window().valid() && ui::window().visible()) break;
+                std::this_thread::sleep_for(5ms);
+            }
+            body();
+            ui::window().close();
+        });
+        int argc = int(args.size());
+        EXPECT_EQ(program_start(argc, argv.data()), 0);
+        worker.join();
+    }
+
+    std::filesystem::path dir_;
+    std::vector<Text> boxes_;
+};
+
+TEST_F(ProgramTest, StartsShowsTheWindowAndReleasesEveryGlobalOnceAtExit) {
+    std::vector<std::string> made, freed;
+    shell::set_global_observers([&](const char* n) { made.push_back(n); },
+                                [&](const char* n) { freed.push_back(n); });
+    files::make_directory(files::config_directory());
+    files::write_file(files::config_path("JS.html"), std::string_view("<html>"));
+    run({}, [] {
+        ui::Unit w = ui::window();
+        EXPECT_EQ(w.text(), "阿九煮花生---编程助手 v2.5"_gbk);
+        EXPECT_EQ(w.left(), 50);
+        EXPECT_EQ(w.top(), 50);
+        EXPECT_EQ(w.width(), 709);
+        EXPECT_EQ(w.height(), 708);
+        ui::Unit tab = ui::ctl("选择夹_主控制");
+        const char* captions[] = {"JS调试工具", "POST调试",   "中英翻译", "编码转换", "API助手", "正则调试",
+                                  "Json调试",   "验证码识别", "窗口探测", "加密解密", "关于软件"};
+        ASSERT_EQ(tab.count(), 11);
+        for (int i = 0; i < 11; ++i)
+            EXPECT_EQ(tab.item(i), codepage::utf8_to_gbk(captions[i])) << i;
+        EXPECT_EQ(tab.left(), 1);
+        EXPECT_EQ(tab.top(), 2);
+        EXPECT_EQ(tab.width(), 700);
+        EXPECT_EQ(tab.height(), 654);
+        EXPECT_EQ(ui::ctl("标签1").text(), "URL："_gbk);
+        EXPECT_EQ(ui::ctl("高级选择夹1").count(), 6);
+        EXPECT_EQ(ui::ctl("高级选择夹1").item(5), "New5");
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_TRUE(ui::ctl("代码编辑框" + std::to_string(i)).valid()) << i;
+        EXPECT_TRUE(ui::ctl("编辑框_状态").valid());
+        EXPECT_EQ(ui::ctl("编辑框_更新日志").get_int("read_only"), 1);
+        EXPECT_EQ(ui::ctl("时钟2").get_int("period"), 5000);
+        EXPECT_EQ(ui::ctl("菜单_教程下载").count(), 13) << "nine items and four separators";
+        EXPECT_EQ(ui::ctl("菜单_程序设置").count(), 2);
+        for (const char* m : {"加密加密菜单", "编码转换2菜单", "编码转换1菜单", "哈希菜单", "一键解码菜单",
+                              "快捷功能菜单", "窗口探测_菜单"})
+            EXPECT_FALSE(ui::ctl(m).visible()) << m;
+        EXPECT_EQ(ui::ctl("窗口探测_菜单").count(), 5);
+        EXPECT_EQ(ui::ctl("菜单_检查更新").text(), "检查更新"_gbk);
+    });
+    EXPECT_NE(shell::g_process_heap, HANDLE(0));
+    EXPECT_FALSE(files::file_exists(files::config_path("JS.html"))) << "deleted when the window goes";
+    std::map<std::string, int> times;
+    for (auto& n : freed)
+        ++times[n];
+    for (auto& n : made)
+        EXPECT_EQ(times[n], 1) << n;
+    for (auto& [n, k] : times)
+        EXPECT_EQ(k, 1) << n;
+    ASSERT_FALSE(freed.empty());
+    EXPECT_EQ(freed.back(), "g_memory_dll_loader");
+    EXPECT_EQ(made.size(), 16u);
+    EXPECT_TRUE(boxes_.empty()) << "no version text: no offer";
+    shell::set_global_observers(nullptr, nullptr);
+}
+
+TEST_F(ProgramTest, VersionOfferOnlyForAnotherVersion) {
+    struct Case {
+        const char* served;
+        bool offer;
+    } cases[] = {{"2.4", false}, {"2.5", true}, {"", false}};
+    for (auto& c : cases) {
+        g_test_version_text = c.served;
+        boxes_.clear();
+        run({}, [] {});
+        ASSERT_EQ(boxes_.size(), c.offer ? 1u : 0u) << c.served;
+        if (c.offer) {
+            EXPECT_EQ(boxes_[0], "新版本提示：|发现新的版本：2.5版本，是否更新下载？"_gbk);
+        }
+        EXPECT_EQ(shell::g_current_version, "") << "freed at exit";
+    }
+    EXPECT_NE(g_test_version_url.find("/BBH.txt"), Text::npos);
+    EXPECT_EQ(g_test_version_url.rfind("https://", 0), 0u);
+}
+
+TEST_F(ProgramTest, ApiTabAlwaysOpensOnItsDirectoryPage) {
+    ui::register_fragment(
+        "main",
+        R"json({"elements": [{"type": "tab", "name": "选择夹_目录区", "parent": "选择夹_主控制",
+        "page": 4, "x": 3, "y": 21, "w": 300, "h": 600, "props": {"pages": ["API目录", "例程列表", "API索引", "搜索"]}}]})json");
+    run({}, [] {
+        ui::Unit dir = ui::ctl("选择夹_目录区");
+        ui::Unit main_tab = ui::ctl("选择夹_主控制");
+        dir.set_current(2);
+        main_tab.click(3);
+        EXPECT_EQ(dir.current(), 2) << "another page leaves it";
+        main_tab.click(4);
+        EXPECT_EQ(main_tab.current(), 4);
+        EXPECT_EQ(dir.current(), 0);
+        dir.set_current(3);
+        main_tab.click(4);
+        EXPECT_EQ(dir.current(), 0);
+    });
+}
+
+TEST_F(ProgramTest, CommandLineFileGoesIntoTheFirstEditor) {
+    Text body = "var 中文 = \"一\";\r\n"_gbk;
+    std::string path = (dir_ / "脚本 1.js").string();
+    files::write_file(files::from_native(path), body);
+    struct Case {
+        std::vector<std::string> args;
+        Text expect;
+    } cases[] = {
+        {{path, (dir_ / "other.js").string()}, body}, // only the first file
+        {{"\"" + path + "\""}, body},                 // quoted: whole, without quotes
+        {{(dir_ / "missing.js").string()}, Text()},   // missing: cleared, empty
+    };
+    for (auto& c : cases) {
+        Text seen = "<unread>";
+        run(c.args, [&] { seen = ui::ctl("代码编辑框1").text(); });
+        EXPECT_EQ(seen, c.expect) << c.args[0];
+    }
+}
+
+TEST_F(ProgramTest, HotKeyFeedbackTogglesNormalAndMinimised) {
+    run({}, [] {
+        ui::Unit w = ui::window();
+        ui::Unit label = ui::ctl("标签1");
+        EXPECT_EQ(w.window_state(), ui::kNormal);
+        label.fire("feedback");
+        EXPECT_EQ(w.window_state(), ui::kMinimised);
+        label.fire("feedback");
+        EXPECT_EQ(w.window_state(), ui::kNormal);
+        EXPECT_TRUE(w.visible());
+        w.set_window_state(ui::kMaximised);
+        label.fire("feedback");
+        EXPECT_EQ(w.window_state(), ui::kNormal) << "maximised restores to normal";
+        label.fire("feedback");
+        EXPECT_EQ(w.window_state(), ui::kMinimised);
+        label.fire("feedback");
+    });
+}
+
+TEST_F(ProgramTest, StartupTimerRunsOnceAndStops) {
+    run({}, [] {
+        ui::Unit timer = ui::ctl("时钟2");
+        timer.click(); // its tick
+        EXPECT_EQ(timer.get_int("period"), 0);
+    });
+}
+
+TEST_F(ProgramTest, ApiCloseButtonEndsTheProgram) {
+    ui::register_fragment("main", R"json({"elements": [{"type": "button", "name": "按钮_关闭程序",
+        "parent": "选择夹_主控制", "page": 4, "x": 600, "y": 620, "w": 90, "h": 25,
+        "props": {"text": "关闭(&C)"}, "events": {"clicked": "on_api_close_program_clicked"}}]})json");
+    std::vector<std::string> freed;
+    shell::set_global_observers(nullptr, [&](const char* n) { freed.push_back(n); });
+    run({}, [] { ui::ctl("按钮_关闭程序").click(); });
+    EXPECT_FALSE(freed.empty()) << "the loop ended and the globals were freed";
+    shell::set_global_observers(nullptr, nullptr);
+}
+
+// The captions are drawn with a font that has every one of their characters (no boxes).
+TEST_F(ProgramTest, ChineseCaptionsRender) {
+    run({}, [] {
+        ui::run_on_ui([] {
+            QTabBar* bar = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (QTabBar* b : top->findChildren<QTabBar*>())
+                    if (b->count() == 11) bar = b;
+            ASSERT_NE(bar, nullptr);
+            QFontMetrics fm(bar->font());
+            for (int i = 0; i < bar->count(); ++i)
+                for (char32_t c : bar->tabText(i).toUcs4())
+                    EXPECT_TRUE(fm.inFontUcs4(c)) << i;
+            // Two different captions of the same length draw different pixels.
+            QImage shot = bar->grab().toImage();
+            QRect a = bar->tabRect(2), b = bar->tabRect(3); // "中英翻译", "编码转换"
+            ASSERT_FALSE(shot.isNull());
+            int dark = 0, differ = 0;
+            for (int y = 2; y < a.height() - 2; ++y)
+                for (int x = 4; x < std::min(a.width(), b.width()) - 4; ++x) {
+                    QRgb pa = shot.pixel(a.x() + x, a.y() + y), pb = shot.pixel(b.x() + x, b.y() + y);
+                    dark += qGray(pa) < 128;
+                    differ += pa != pb;
+                }
+            EXPECT_GT(dark, 20) << "text is drawn";
+            EXPECT_GT(differ, 20) << "glyphs, not boxes";
+        });
+    });
+}
+
+// Under Xvfb with a window manager: the real program, Alt+Q typed by xdotool.
+TEST(ProgramOnX11, AltQTogglesTheWindow) {
+    const char* display = std::getenv("TOOLBOX_X11_DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "TOOLBOX_X11_DISPLAY is not set";
+    std::string program = std::string(TOOLBOX_BINARY_DIR) + "/run/墨舟编程助手";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    std::string d = std::string("DISPLAY=") + display, xd = std::string("TOOLBOX_X11_DISPLAY=") + display;
+    std::vector<std::string> env_s = {d, xd, "QT_QPA_PLATFORM=xcb"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) &&
+            std::strncmp(*e, "TOOLBOX_X11_DISPLAY=", 20))
+            env_s.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env_s)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    auto sh = [&](const std::string& cmd) {
+        std::string out;
+        std::string full = d + " " + cmd + " 2>/dev/null";
+        if (FILE* f = popen(full.c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, f))
+                out += buf;
+            pclose(f);
+        }
+        return out;
+    };
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); ++i) {
+        id = sh("xdotool search --name '编程助手 v2.5' | head -1");
+        if (id.empty()) std::this_thread::sleep_for(100ms);
+    }
+    while (!id.empty() && (id.back() == '\n'))
+        id.pop_back();
+    auto viewable = [&] { return sh("xwininfo -id " + id).find("IsViewable") != std::string::npos; };
+    auto wait_for = [&](bool want) {
+        for (int i = 0; i < 50; ++i) {
+            if (viewable() == want) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    EXPECT_FALSE(id.empty());
+    if (!id.empty()) {
+        EXPECT_TRUE(wait_for(true));
+        std::this_thread::sleep_for(300ms); // the grab is made in the creation event; let it settle
+        sh("xdotool key alt+q");
+        EXPECT_TRUE(wait_for(false)) << "Alt+Q minimises";
+        sh("xdotool key alt+q");
+        EXPECT_TRUE(wait_for(true)) << "Alt+Q restores";
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+} // namespace
