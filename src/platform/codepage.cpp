@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace codepage {
@@ -262,7 +261,7 @@ std::size_t decode(unsigned cp, const char* src, std::size_t n, char16_t* d) {
         return U_FAILURE(err) ? 0 : std::size_t(k);
     }
     const Dbcs* t = dbcs_tables(cp);
-    if (!t) return icu_decode(cp, src, n, d);
+    if (!t || !t->ascii) return icu_decode(cp, src, n, d);
     auto* s = reinterpret_cast<const std::uint8_t*>(src);
     const std::uint32_t* pair = t->pair.data();
     std::size_t i = 0, k = 0;
@@ -293,10 +292,6 @@ std::size_t decode(unsigned cp, const char* src, std::size_t n, char16_t* d) {
     }
     return k;
 }
-
-// The units as bytes of a double-byte code page; the default character stands for what it lacks.
-std::size_t dbcs_encode(const Dbcs& t, unsigned cp, const char16_t* s, std::size_t n, char* d,
-                        DefaultChar& dc);
 
 std::size_t icu_encode(unsigned cp, const char16_t* s, std::size_t n, char* d, DefaultChar& dc) {
     UConverter* c = thread_converter(cp);
@@ -508,8 +503,7 @@ std::size_t encode(unsigned cp, const char16_t* s, std::size_t n, char* d, Defau
     return t ? dbcs_encode(*t, cp, s, n, d, dc) : icu_encode(cp, s, n, d, dc);
 }
 
-// A count call is followed by the same conversion into a buffer of that count: the result of the
-// count is kept, with a copy of its input, and handed out when the next call matches it exactly.
+// Scratch room kept per thread, given back when it grew large.
 template <class T> struct RawBuffer {
     std::unique_ptr<T[]> data;
     std::size_t capacity = 0;
