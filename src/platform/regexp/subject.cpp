@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace vbscript {
 namespace {
@@ -153,43 +154,46 @@ std::shared_ptr<const Subject> Subject::from_utf8(std::string utf8) {
     return s;
 }
 
-std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk) {
+namespace {
+
+// One stretch of a GBK subject decoded on its own. Offsets in its marks and singles count from
+// the stretch's start; `out` has room for 3 bytes a byte plus slack, which no input exceeds.
+struct GbkChunk {
+    const unsigned char* p = nullptr;
+    std::size_t n = 0;
+    char* out = nullptr;
+    std::size_t size = 0, utf16 = 0;
+    struct LocalMark {
+        std::size_t u8, utf16, source, singles;
+    };
+    std::vector<LocalMark> marks;
+    std::vector<std::size_t> singles;
+};
+
+void decode_gbk_chunk(GbkChunk& ch) {
     const GbkTables& t = gbk_tables();
     const char16_t* pairs = t.pair;
-    std::shared_ptr<Subject> s(new Subject);
-    s->gbk_ = true;
-    std::vector<Mark>& marks = s->marks_;
-    marks.reserve(gbk.size() * 3 / 2 / kStep + 2);
-    auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
-    std::size_t n = gbk.size(), i = 0;
-    // ASCII and two-byte characters never take more than 1.5 bytes a byte in UTF-8; a lone
-    // byte may take three, so the buffer grows only there. Four bytes of slack let every
-    // character be stored as one 32-bit write. The counters are locals so that the byte
-    // stores cannot alias them.
-    std::size_t capacity = n + n / 2 + 8;
-    s->data_.reset(new char[capacity]);
-    char* out = s->data_.get();
+    const unsigned char* p = ch.p;
+    char* out = ch.out;
+    std::size_t n = ch.n, i = 0;
+    ch.marks.reserve(n * 3 / 2 / kStep + 2);
+    // The counters are locals so that the byte stores cannot alias them; every character is
+    // stored as one 32-bit write into the slack.
     std::size_t w = 0, utf16 = 0, source = 0, next_mark = 0;
-    auto add_mark = [](std::vector<Mark>& m, std::size_t at, std::size_t u16, std::size_t src,
-                       std::size_t singles) {
-        m.push_back({std::uint32_t(at), std::uint32_t(u16), std::uint32_t(src), std::uint32_t(singles)});
-    };
     while (i < n) {
         std::size_t run = ascii_prefix(p + i, n - i);
         std::memcpy(out + w, p + i, run);
         for (; next_mark < w + run; next_mark += kStep) {
             std::size_t at = std::max(next_mark, w), d = at - w;
-            add_mark(marks, at, utf16 + d, source + d, s->singles_.size());
+            ch.marks.push_back({at, utf16 + d, source + d, ch.singles.size()});
         }
         w += run;
         utf16 += run;
         source += run;
         i += run;
         while (i < n && p[i] >= 0x80) {
-            if (next_mark <= w) {
-                for (; next_mark <= w; next_mark += kStep)
-                    add_mark(marks, w, utf16, source, s->singles_.size());
-            }
+            for (; next_mark <= w; next_mark += kStep)
+                ch.marks.push_back({w, utf16, source, ch.singles.size()});
             unsigned lead = p[i] - 0x81u, trail = i + 1 < n ? p[i + 1] - 0x40u : ~0u;
             char16_t c = lead < 126 && trail < unsigned(GbkTables::kTrails)
                              ? pairs[lead * GbkTables::kTrails + trail]
@@ -198,15 +202,7 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk) {
             if (c == 0) {
                 used = 1;
                 c = t.single[p[i] - 0x80];
-                if (c >= 0x80) s->singles_.push_back(w);
-                std::size_t need = w + (n - i) * 3 / 2 + 12;
-                if (need > capacity) {
-                    capacity = need + n / 8;
-                    std::unique_ptr<char[]> bigger(new char[capacity]);
-                    std::memcpy(bigger.get(), out, w);
-                    s->data_ = std::move(bigger);
-                    out = s->data_.get();
-                }
+                if (c >= 0x80) ch.singles.push_back(w);
             }
             std::uint32_t e = utf8_entry(c);
             std::memcpy(out + w, &e, 4);
@@ -217,17 +213,86 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk) {
         }
     }
     for (; next_mark <= w; next_mark += kStep)
-        add_mark(marks, w, utf16, source, s->singles_.size());
-    s->size_ = w;
+        ch.marks.push_back({w, utf16, source, ch.singles.size()});
+    ch.size = w;
+    ch.utf16 = utf16;
+}
+
+// Where a subject may be cut for decoding in parts: right after a byte below 0x40, which is
+// always a character of its own (neither a lead nor a trail byte). 0 when there is none near.
+std::size_t gbk_cut_near(const unsigned char* p, std::size_t n, std::size_t at) {
+    for (std::size_t k = at, end = std::min(n, at + 65536); k < end; ++k)
+        if (p[k - 1] < 0x40) return k;
+    return 0;
+}
+
+} // namespace
+
+std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned threads) {
+    gbk_tables();
+    auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    std::size_t n = gbk.size();
+    if (threads == 0) {
+        // Large subjects are decoded in parts on several threads.
+        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        threads = n < (std::size_t(2) << 20) ? 1 : std::min(4u, cores);
+    }
+    std::vector<std::size_t> cuts{0};
+    for (unsigned k = 1; k < threads; ++k) {
+        std::size_t at = gbk_cut_near(p, n, std::max<std::size_t>(1, n / threads * k));
+        if (at > cuts.back() && at < n) cuts.push_back(at);
+    }
+    cuts.push_back(n);
+    std::vector<GbkChunk> chunks(cuts.size() - 1);
+    std::size_t room = 0;
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        chunks[k].n = cuts[k + 1] - cuts[k];
+        room += 3 * chunks[k].n + 8;
+    }
+
+    std::shared_ptr<Subject> s(new Subject);
+    s->gbk_ = true;
+    s->data_.reset(new char[room]);
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        chunks[k].p = p + cuts[k];
+        chunks[k].out = s->data_.get() + at;
+        at += 3 * chunks[k].n + 8;
+    }
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < chunks.size(); ++k)
+        helpers.emplace_back(decode_gbk_chunk, std::ref(chunks[k]));
+    decode_gbk_chunk(chunks[0]);
+    for (auto& h : helpers)
+        h.join();
+
+    // Close the parts up and rebase their marks and lone bytes.
+    std::size_t u8 = 0, utf16 = 0;
+    for (std::size_t k = 0; k < chunks.size(); ++k) {
+        GbkChunk& c = chunks[k];
+        if (k) std::memmove(s->data_.get() + u8, c.out, c.size);
+        std::size_t singles = s->singles_.size();
+        for (auto& m : c.marks)
+            s->marks_.push_back({std::uint32_t(u8 + m.u8), std::uint32_t(utf16 + m.utf16),
+                                 std::uint32_t(cuts[k] + m.source), std::uint32_t(singles + m.singles)});
+        for (std::size_t x : c.singles)
+            s->singles_.push_back(u8 + x);
+        u8 += c.size;
+        utf16 += c.utf16;
+    }
+    s->size_ = u8;
     return s;
 }
 
 Subject::Offsets Subject::offsets_at(std::size_t u8) const {
     if (marks_.empty()) return {};
     u8 = std::min(u8, size_);
+    // About one mark every kStep bytes (a subject decoded in parts has a few more).
     std::size_t j = std::min(u8 / kStep, marks_.size() - 1);
     while (j > 0 && marks_[j].u8 > u8)
         --j;
+    while (j + 1 < marks_.size() && marks_[j + 1].u8 <= u8)
+        ++j;
     const Mark& m = marks_[j];
     return offsets_from(m.u8, {m.utf16, m.source}, u8);
 }

@@ -15,7 +15,8 @@ class Subject {
     // The text is UTF-8 already; source offsets are its own byte offsets.
     static std::shared_ptr<const Subject> from_utf8(std::string utf8);
     // GBK bytes, decoded as the code-page services decode them; source offsets are GBK bytes.
-    static std::shared_ptr<const Subject> from_gbk(std::string_view gbk);
+    // threads 0: one for small texts, up to four for large ones.
+    static std::shared_ptr<const Subject> from_gbk(std::string_view gbk, unsigned threads = 0);
 
     std::string_view utf8() const { return {data_.get(), size_}; }
     std::size_t size() const { return size_; }

@@ -10,8 +10,8 @@ using vbscript::Subject;
 namespace {
 
 // Walks a GBK text character by character and checks every boundary against offsets_at.
-void expect_offsets(const std::string& gbk) {
-    auto s = Subject::from_gbk(gbk);
+void expect_offsets(const std::string& gbk, unsigned threads = 0) {
+    auto s = Subject::from_gbk(gbk, threads);
     std::u16string wide = codepage::MultiByteToWideChar(codepage::CP_GBK, gbk);
     ASSERT_TRUE(s->utf8() == codepage::WideCharToMultiByte(codepage::CP_UTF8, wide))
         << "decoded text differs";
@@ -60,7 +60,18 @@ TEST(Subject, LongMixedTextAcrossManyMarks) {
     std::string utf8;
     for (int i = 0; i < 5000; ++i)
         utf8 += pieces[rng() % 7];
-    expect_offsets(codepage::utf8_to_gbk(utf8));
+    Text gbk = codepage::utf8_to_gbk(utf8);
+    expect_offsets(gbk);
+    // Decoded in parts on several threads, with the same result.
+    for (unsigned threads : {2u, 3u, 7u}) {
+        SCOPED_TRACE(threads);
+        expect_offsets(gbk, threads);
+    }
+    // Nowhere to cut: one part.
+    Text chinese;
+    for (int i = 0; i < 3000; ++i)
+        chinese += "中文"_gbk;
+    expect_offsets(chinese, 4);
 }
 
 TEST(Subject, Utf8SubjectCountsSurrogatePairs) {
