@@ -160,7 +160,7 @@ bool HttpClientWinHttpApi::open(const Text& verb, const Text& url) {
     if (!verb.empty() && auto_headers_) is_post_ = v == "POST";
     // A URL without a path still keeps its query.
     std::u16string object = std::u16string(uc.lpszUrlPath, uc.dwUrlPathLength);
-    if (object.empty()) object = u"/";
+    if (object.empty()) object.push_back(u'/');
     object += std::u16string(uc.lpszExtraInfo, uc.dwExtraInfoLength);
     DWORD flags = uc.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
     scheme_ = uc.nScheme;

@@ -1,4 +1,5 @@
 #include "web/http_client_winhttp_com.h"
+#include "platform/script_control/automation.h"
 #include "web/http_client_common.h"
 
 using winhttp_com::WinHttpRequestOption_EnableRedirects;
@@ -14,14 +15,14 @@ HttpClientWinHttpCom::~HttpClientWinHttpCom() {
 }
 
 void HttpClientWinHttpCom::open_session() {
-    winhttp_com::CoInitialize(nullptr);
+    script_control::CoInitialize(nullptr);
     request_object_ = winhttp_com::create_object("WinHttp.WinHttpRequest.5.1");
 }
 
 void HttpClientWinHttpCom::close_session() {
     if (!request_object_) return;
     request_object_.reset();
-    winhttp_com::CoUninitialize();
+    script_control::CoUninitialize();
 }
 
 void HttpClientWinHttpCom::reset_options() {
