@@ -1,5 +1,6 @@
 // GBK <-> UTF-8 on 10 MB of Chinese text with some ASCII: the system's converters against ICU's own
 // converter (ucnv_convertEx with reused converters) in the same run. Goal: at least ICU's throughput.
+// Beside them, for the record: pure ASCII, GBK <-> UTF-16, GBK -> Big5 and simplified -> traditional.
 // links: toolbox_codec toolbox_platform
 #include "codec/converters.h"
 #include "platform/codepage.h"
@@ -39,6 +40,39 @@ const Text& gbk_text() {
     return text;
 }
 
+const Text& ascii_text() {
+    static const Text text = [] {
+        Text t;
+        while (t.size() < kSize)
+            t += "The quick brown fox jumps over the lazy dog 0123456789.\r\n";
+        return t;
+    }();
+    return text;
+}
+
+// The GB2312 characters that also exist in Big5, so the whole text converts.
+const Text& big5_able_text() {
+    static const Text text = [] {
+        Text t;
+        t.reserve(kSize + 64);
+        Text chars;
+        for (int lead = 0xB0; lead <= 0xF7; ++lead)
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+                Text c{char(lead), char(trail)};
+                if (enc_gbk_to_big5(c).size() == 2) chars += c;
+            }
+        std::uint32_t seed = 777;
+        while (t.size() < kSize) {
+            seed = seed * 1103515245u + 12345u;
+            std::size_t k = (seed >> 8) % (chars.size() / 2);
+            t.append(chars, 2 * k, 2);
+            if (seed % 9 == 0) t += " ab";
+        }
+        return t;
+    }();
+    return text;
+}
+
 const Text& utf8_text() {
     static const Text text = codepage::gbk_to_utf8(gbk_text());
     return text;
@@ -58,7 +92,7 @@ struct IcuPair {
         ucnv_close(to);
     }
     // Into a buffer kept across iterations, so ICU pays for no allocation.
-    std::string_view convert(const Text& in) {
+    std::string_view convert(std::string_view in) {
         if (out.size() < in.size() * 2 + 16) out.resize(in.size() * 2 + 16);
         char* target = out.data();
         const char* source = in.data();
@@ -105,6 +139,72 @@ void BM_Utf8ToGbk_codepage(benchmark::State& state) {
     run(state, utf8_text(), [](const Text& in) { return codepage::utf8_to_gbk(in); });
 }
 
+void BM_AsciiToUtf8_Icu(benchmark::State& state) {
+    IcuPair icu("windows-936-2000", "UTF-8");
+    run(state, ascii_text(), [&](const Text& in) { return icu.convert(in); });
+}
+void BM_AsciiToUtf8_enc(benchmark::State& state) {
+    run(state, ascii_text(), enc_gbk_to_utf8);
+}
+
+// GBK <-> UTF-16 through ICU's converter alone, with a reused output buffer.
+void BM_GbkToUtf16_Icu(benchmark::State& state) {
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* c = ucnv_open("windows-936-2000", &err);
+    std::u16string out(gbk_text().size() + 1, u'\0');
+    run(state, gbk_text(), [&](const Text& in) {
+        UErrorCode e = U_ZERO_ERROR;
+        int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), in.data(),
+                                  int32_t(in.size()), &e);
+        return std::u16string_view(out.data(), std::size_t(n));
+    });
+    ucnv_close(c);
+}
+void BM_GbkToUtf16_enc(benchmark::State& state) {
+    run(state, gbk_text(), [](const Text& in) { return enc_ansi_to_unicode_bytes(in); });
+}
+
+const ByteSet& utf16_bytes() {
+    static const ByteSet b = enc_ansi_to_unicode_bytes(gbk_text(), true);
+    return b;
+}
+
+template <class F> void run_units(benchmark::State& state, F f) {
+    for (auto _ : state) {
+        auto out = f(utf16_bytes());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(utf16_bytes().size()));
+}
+
+void BM_Utf16ToGbk_Icu(benchmark::State& state) {
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* c = ucnv_open("windows-936-2000", &err);
+    std::string out(utf16_bytes().size() + 1, '\0');
+    run_units(state, [&](const ByteSet& in) {
+        UErrorCode e = U_ZERO_ERROR;
+        int32_t n = ucnv_fromUChars(c, out.data(), int32_t(out.size()),
+                                    reinterpret_cast<const UChar*>(in.data()), int32_t(in.size() / 2), &e);
+        return std::string_view(out.data(), std::size_t(n));
+    });
+    ucnv_close(c);
+}
+void BM_Utf16ToGbk_enc(benchmark::State& state) {
+    run_units(state, enc_unicode_bytes_to_ansi);
+}
+
+void BM_GbkToBig5_Icu(benchmark::State& state) {
+    IcuPair icu("windows-936-2000", "windows-950-2000");
+    run(state, big5_able_text(), [&](const Text& in) { return icu.convert(in); });
+}
+void BM_GbkToBig5_enc(benchmark::State& state) {
+    run(state, big5_able_text(), enc_gbk_to_big5);
+}
+
+void BM_SimplifiedToTraditional_enc(benchmark::State& state) {
+    run(state, gbk_text(), enc_simplified_to_traditional);
+}
+
 } // namespace
 
 BENCHMARK(BM_GbkToUtf8_Icu)->Unit(benchmark::kMillisecond);
@@ -113,5 +213,15 @@ BENCHMARK(BM_GbkToUtf8_codepage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbk_Icu)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbk_enc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbk_codepage)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_AsciiToUtf8_Icu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiToUtf8_enc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GbkToUtf16_Icu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GbkToUtf16_enc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf16ToGbk_Icu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf16ToGbk_enc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GbkToBig5_Icu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GbkToBig5_enc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplifiedToTraditional_enc)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -115,23 +115,23 @@ ByteSet enc_utf16_to_utf8_bytes(const ByteSet& utf16) {
 }
 
 Text enc_utf8_bytes_to_ansi(const ByteSet& utf8) {
+    // Counting units, converting, counting GBK bytes, converting and cutting at the first zero gives
+    // the conversion of the bytes before the first zero byte (a zero byte always starts a character).
     if (utf8.empty()) return {};
     auto* src = reinterpret_cast<const char*>(utf8.data());
-    int n = MultiByteToWideChar(CP_UTF8, 0, src, int(utf8.size()), nullptr, 0);
-    ByteSet wide = mem_alloc_byte_set(std::size_t(n) * 2);
-    MultiByteToWideChar(CP_UTF8, 0, src, int(utf8.size()), units(wide), n);
-    int m = WideCharToMultiByte(CP_GBK, 0, units(wide), n, nullptr, 0);
-    Text out(std::size_t(m), '\0');
-    WideCharToMultiByte(CP_GBK, 0, units(wide), n, out.data(), m);
-    return cut_at_zero(std::move(out), out.size());
+    return utf8_to_gbk(std::string_view(src, std::size_t(std::find(src, src + utf8.size(), '\0') - src)));
 }
 
 Text enc_unicode_bytes_to_ansi(const ByteSet& utf16) {
+    // The buffer has room for any result, so the count that sizes it on Windows is left out.
     int n = unit_count(utf16);
-    int m = WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, nullptr, 0);
-    Text out(std::size_t(m), '\0');
-    WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, out.data(), m);
-    return cut_at_zero(std::move(out), out.size());
+    if (n == 0) return {};
+    thread_local Text buf;
+    if (buf.size() < 2 * std::size_t(n) + 4) buf.resize(2 * std::size_t(n) + 4);
+    int m = WideCharToMultiByte(CP_GBK, WC_COMPOSITECHECK, units(utf16), n, buf.data(), int(buf.size()));
+    Text out = text_of(buf.data(), std::size_t(m));
+    if (buf.size() > (std::size_t(1) << 24)) Text().swap(buf);
+    return out;
 }
 
 ByteSet enc_ansi_to_unicode_bytes(const Text& text, bool drop_terminator) {

@@ -557,16 +557,32 @@ unsigned same_cp(unsigned cp) {
     return cp == CP_ACP ? CP_GBK : cp;
 }
 
+// One bit per BMP unit with a combining class other than zero, looked up once.
+const std::uint64_t* combining_marks() {
+    static const std::vector<std::uint64_t> marks = [] {
+        std::vector<std::uint64_t> m(65536 / 64);
+        for (UChar32 c = 0x300; c < 0x10000; ++c)
+            if (!U_IS_SURROGATE(c) && u_getCombiningClass(c) != 0) m[std::size_t(c) >> 6] |= 1ull << (c & 63);
+        return m;
+    }();
+    return marks.data();
+}
+
+inline bool is_combining(const std::uint64_t* marks, char16_t u) {
+    return marks[u >> 6] >> (u & 63) & 1;
+}
+
 // WC_COMPOSITECHECK: a base character followed by a combining mark becomes the precomposed
 // character where Unicode has one (only such pairs; no other normalisation).
 std::u16string compose_pairs(const char16_t* s, std::size_t n) {
     UErrorCode err = U_ZERO_ERROR;
     const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
+    const std::uint64_t* marks = combining_marks();
     std::u16string out;
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         char16_t u = s[i];
-        if (!out.empty() && u >= 0x300 && !U16_IS_SURROGATE(u) && u_getCombiningClass(u) != 0 && nfc) {
+        if (!out.empty() && nfc && is_combining(marks, u)) {
             UChar32 c = unorm2_composePair(nfc, out.back(), u);
             if (c > 0 && c < 0x10000) {
                 out.back() = char16_t(c);
@@ -579,8 +595,9 @@ std::u16string compose_pairs(const char16_t* s, std::size_t n) {
 }
 
 bool needs_compose(const char16_t* s, std::size_t n) {
+    const std::uint64_t* marks = combining_marks();
     for (std::size_t i = 1; i < n; ++i)
-        if (s[i] >= 0x300 && !U16_IS_SURROGATE(s[i]) && u_getCombiningClass(s[i]) != 0) return true;
+        if (is_combining(marks, s[i])) return true;
     return false;
 }
 
@@ -641,7 +658,8 @@ int WideCharToMultiByte(unsigned cp, unsigned flags, const char16_t* src, int sr
     cp = same_cp(cp);
     DefaultChar dc = make_default(cp == CP_UTF8 ? nullptr : default_char);
     thread_local LastConversion<char16_t, char> last;
-    std::size_t room = 4 * n + 4;
+    // The most the conversion can write: two bytes a unit in a double-byte code page, three in UTF-8.
+    std::size_t room = (cp == CP_UTF8 ? 3 : dbcs_tables(cp) ? 2 : 4) * n + 4;
     auto run = [&](const char16_t* s, std::size_t len, char* d) {
         if ((flags & WC_COMPOSITECHECK) && needs_compose(s, len)) {
             std::u16string composed = compose_pairs(s, len);
@@ -673,16 +691,31 @@ int WideCharToMultiByte(unsigned cp, unsigned flags, const char16_t* src, int sr
     return int(k);
 }
 
+namespace {
+
+// The generated pairs spread over every double-byte code, built once: code -> mapped code.
+std::vector<std::uint16_t> chinese_map(const std::uint16_t (*pairs)[2], unsigned count) {
+    std::vector<std::uint16_t> map(65536);
+    for (unsigned c = 0; c < 65536; ++c)
+        map[c] = std::uint16_t(c);
+    for (unsigned i = 0; i < count; ++i)
+        map[pairs[i][0]] = pairs[i][1];
+    return map;
+}
+
+} // namespace
+
 int LCMapStringA(unsigned locale, unsigned flags, const char* src, int src_len, char* dst, int dst_len) {
     if (locale != LOCALE_ZH_CN && locale != 0) return 0;
-    const std::uint16_t(*table)[2];
-    unsigned count;
+    const std::uint16_t* map;
     if (flags == LCMAP_TRADITIONAL_CHINESE) {
-        table = detail::kSimplifiedToTraditional;
-        count = detail::kSimplifiedToTraditionalCount;
+        static const auto s2t =
+            chinese_map(detail::kSimplifiedToTraditional, detail::kSimplifiedToTraditionalCount);
+        map = s2t.data();
     } else if (flags == LCMAP_SIMPLIFIED_CHINESE) {
-        table = detail::kTraditionalToSimplified;
-        count = detail::kTraditionalToSimplifiedCount;
+        static const auto t2s =
+            chinese_map(detail::kTraditionalToSimplified, detail::kTraditionalToSimplifiedCount);
+        map = t2s.data();
     } else {
         return 0;
     }
@@ -694,11 +727,7 @@ int LCMapStringA(unsigned locale, unsigned flags, const char* src, int src_len, 
     std::size_t i = 0;
     while (i < n && i < cap) {
         if (s[i] >= 0x81 && s[i] <= 0xFE && i + 1 < n) {
-            auto code = std::uint16_t(s[i] << 8 | s[i + 1]);
-            auto end = table + count;
-            auto it = std::lower_bound(table, end, code,
-                                       [](const std::uint16_t(&p)[2], std::uint16_t v) { return p[0] < v; });
-            if (it != end && (*it)[0] == code) code = (*it)[1];
+            std::uint16_t code = map[s[i] << 8 | s[i + 1]];
             dst[i] = char(code >> 8);
             if (i + 1 == cap) return 0;
             dst[i + 1] = char(code & 0xFF);
