@@ -77,6 +77,25 @@ struct ExecCase {
 
 // Expected lists come from the script language's own RegExp on the same cases.
 const ExecCase kExecCases[] = {
+    {"[\\s\\S]+?;"sv, "g"sv,
+     "a\x0a"
+     "b;c;"sv,
+     "\"a\\nb;\"@0 \"c;\"@4"sv},
+    {"(?<=\\$)\\d+"sv, "g"sv, "$12 13 $4"sv, "\"12\"@1 \"4\"@8"sv},
+    {"\\d{2,}"sv, "g"sv, "1 22 333"sv, "\"22\"@2 \"333\"@5"sv},
+    {"[^\\u4e00-\\u9fa5]+"sv, "g"sv, "中ab文,c"sv, "\"ab\"@1 \",c\"@4"sv},
+    {"a(?=b)|c"sv, "g"sv, "ab ac cb"sv, "\"a\"@0 \"c\"@4 \"c\"@6"sv},
+    {"(a)\\1"sv, "gi"sv, "aA Aa ab"sv, "\"aA\"@0(\"a\") \"Aa\"@3(\"A\")"sv},
+    {"\\Bb\\B"sv, "g"sv, "abc b ab"sv, "\"b\"@1"sv},
+    {"<([a-z]+)[^>]*>(.*?)</\\1>"sv, "gi"sv, "<B>x</b><i a=1>y</i>"sv,
+     "\"<B>x</b>\"@0(\"B\",\"x\") \"<i a=1>y</i>\"@8(\"i\",\"y\")"sv},
+    {"[\\w.]+@[\\w.]+"sv, "g"sv, "mail: a.b@c.cn, x@y"sv, "\"a.b@c.cn\"@6 \"x@y\"@16"sv},
+    {"^\\s*$"sv, "gm"sv,
+     "a\x0a"
+     "  \x0a"
+     "\x0a"
+     "b"sv,
+     "\"  \\n\"@2 \"\"@5"sv},
     {"a.*?b"sv, "g"sv, "aXbYb"sv, "\"aXb\"@0"sv},
     {"a.*b"sv, "g"sv, "aXbYb"sv, "\"aXbYb\"@0"sv},
     {"[\\u4e00-\\u9fa5]+"sv, "g"sv, "abc中文def汉字"sv, "\"中文\"@3 \"汉字\"@8"sv},
