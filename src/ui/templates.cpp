@@ -227,8 +227,9 @@ Unit load_window(std::string_view window_name, bool modal) {
                     el->move(r.x(), r.y(), r.width(), r.height());
                 }
                 el->apply_props(spec.props());
-                if (el->widget && el->widget->parentWidget() && spec.props().value("visible").toBool(true))
-                    el->widget->show();
+                // Hidden explicitly: Qt would otherwise show it with its parent.
+                if (el->widget && el->widget->parentWidget())
+                    el->widget->setVisible(spec.props().value("visible").toBool(true));
                 made.emplace_back(el, j->value("events").toObject());
             }
             pending.swap(later);
