@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <random>
+#include <thread>
+#include <vector>
 #include <string>
 
 using namespace codepage;
@@ -188,6 +190,52 @@ TEST(CodepageWindowsForms, CountsTerminatorsAndShortBuffers) {
     EXPECT_FALSE(used);
     char one[1] = {'#'};
     EXPECT_EQ(WideCharToMultiByte(CP_GBK, 0, u"中", 1, one, 1), 0);
+}
+
+TEST(CodepageWindowsForms, CountThenConvertNeverReusesAnotherText) {
+    // A count is kept for the conversion that follows it; a different text of the same length, or the
+    // same text changed in place, must be converted afresh.
+    char16_t w[4] = {};
+    EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "ab", 2, nullptr, 0), 2);
+    EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, "cd", 2, w, 4), 2);
+    EXPECT_EQ(std::u16string(w, 2), u"cd");
+    char text[] = "\xD6\xD0";
+    EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, text, 2, nullptr, 0), 1);
+    text[1] = 'x'; // now "\xD6" followed by x: another character count
+    EXPECT_EQ(MultiByteToWideChar(CP_GBK, 0, text, 2, w, 4), int(MultiByteToWideChar(CP_GBK, text).size()));
+    char b[8] = {};
+    bool used = false;
+    EXPECT_EQ(WideCharToMultiByte(CP_BIG5, 0, u"简", 1, nullptr, 0, "", &used), 1);
+    EXPECT_EQ(WideCharToMultiByte(CP_BIG5, 0, u"简", 1, b, 8, nullptr, &used), 1);
+    EXPECT_EQ(b[0], '?'); // the default character is part of what is compared
+    EXPECT_TRUE(used);
+}
+
+TEST(CodepageWindowsForms, ThreadsConvertAtOnce) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 20; ++i)
+        inputs.push_back(std::string(std::size_t(i) * 37, 'a') + "\xE4\xB8\xAD\xE6\x96\x87" +
+                         std::to_string(i));
+    std::vector<std::string> want;
+    for (auto& in : inputs)
+        want.push_back(gbk_to_utf8(utf8_to_gbk(in)));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 300; ++round) {
+                std::size_t i = std::size_t(round * 7 + t) % inputs.size();
+                Text g = utf8_to_gbk(inputs[i]);
+                int n = MultiByteToWideChar(CP_GBK, 0, g.data(), int(g.size()), nullptr, 0);
+                std::u16string w(std::size_t(n), u'\0');
+                MultiByteToWideChar(CP_GBK, 0, g.data(), int(g.size()), w.data(), n);
+                if (WideCharToMultiByte(CP_UTF8, w) != want[i] || gbk_to_utf8(g) != want[i])
+                    ++wrong[std::size_t(t)];
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(CodepageWindowsForms, CompositeCheckComposesPairsOnly) {
