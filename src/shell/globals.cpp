@@ -2,6 +2,8 @@
 
 using namespace shell_placeholder;
 
+HANDLE g_process_heap = 0;
+
 namespace shell {
 
 int g_cipher_last_encrypt = 0;
@@ -37,7 +39,6 @@ Text g_regex_found_text;
 int g_regex_found_position = -1;
 std::unique_ptr<CaptchaRecognizer> g_captcha_recognizer;
 int g_captcha_library = 0;
-HANDLE g_process_heap = 0;
 std::unique_ptr<std::vector<Text>> g_js_procedure_names;
 Text g_js_load_text;
 std::unique_ptr<std::vector<int>> g_js_procedure_arg_counts;

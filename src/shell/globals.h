@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+// g_process_heap is read by the HTTP clients under its own name; it keeps its place in the order.
+extern HANDLE g_process_heap; // 34
+
 // In namespace shell so that subsystems which still keep their own copy of a global link beside
 // these until they are wired to them.
 namespace shell {
@@ -55,7 +58,6 @@ extern Text g_regex_found_text;                                                 
 extern int g_regex_found_position;                                                         // 31 (-1 none)
 extern std::unique_ptr<shell_placeholder::CaptchaRecognizer> g_captcha_recognizer;         // 32
 extern int g_captcha_library;                                                              // 33
-extern HANDLE g_process_heap;                                                              // 34
 extern std::unique_ptr<std::vector<Text>> g_js_procedure_names;                            // 35
 extern Text g_js_load_text;                                                                // 36
 extern std::unique_ptr<std::vector<int>> g_js_procedure_arg_counts;                        // 37

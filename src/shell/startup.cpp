@@ -14,7 +14,7 @@ int shell_module_init() {
 void init_process_heap_body() {}
 
 int init_process_heap() {
-    shell::g_process_heap = GetProcessHeap();
+    g_process_heap = GetProcessHeap();
     init_process_heap_body();
     return 0;
 }

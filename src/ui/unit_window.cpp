@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace ui {
 namespace {
 
@@ -27,10 +29,12 @@ class WindowWidget : public QMainWindow {
     void resizeEvent(QResizeEvent* ev) override;
     void showEvent(QShowEvent* ev) override;
     void changeEvent(QEvent* ev) override;
+    void paintEvent(QPaintEvent* ev) override;
 
   private:
     WindowElement* e_;
     bool shown_ = false;
+    bool painted_ = false;
 };
 
 class WindowElement : public Element {
@@ -183,6 +187,16 @@ void WindowWidget::showEvent(QShowEvent* ev) {
         shown_ = true;
         e_->first_shown();
     }
+}
+
+// The start-up benchmark measures process start to first paint: it sets this variable and the
+// program ends as soon as its first window has painted.
+void WindowWidget::paintEvent(QPaintEvent* ev) {
+    QMainWindow::paintEvent(ev);
+    if (painted_) return;
+    painted_ = true;
+    static const bool quit_after = std::getenv("TOOLBOX_QUIT_AFTER_FIRST_PAINT") != nullptr;
+    if (quit_after) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void WindowWidget::changeEvent(QEvent* ev) {

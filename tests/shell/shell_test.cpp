@@ -47,9 +47,9 @@ TEST(Globals, CreatedInOrderAndEachReleasedOnceLoaderLast) {
 }
 
 TEST(Startup, ProcessHeapIsSetByItsInitialiser) {
-    shell::g_process_heap = 0;
+    g_process_heap = 0;
     EXPECT_EQ(init_process_heap(), 0);
-    EXPECT_EQ(shell::g_process_heap, GetProcessHeap());
+    EXPECT_EQ(g_process_heap, GetProcessHeap());
     EXPECT_EQ(shell_module_init(), 0);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndReleasesEveryGlobalOnceAtExit) {
         EXPECT_EQ(ui::ctl("窗口探测_菜单").count(), 5);
         EXPECT_EQ(ui::ctl("菜单_检查更新").text(), "检查更新"_gbk);
     });
-    EXPECT_NE(shell::g_process_heap, HANDLE(0));
+    EXPECT_NE(g_process_heap, HANDLE(0));
     EXPECT_FALSE(files::file_exists(files::config_path("JS.html"))) << "deleted when the window goes";
     std::map<std::string, int> times;
     for (auto& n : freed)
