@@ -400,6 +400,17 @@ std::size_t utf8_encode(const char16_t* s, std::size_t n, char* out) {
     return code == kUnmapped ? put_default(d, dc) : icu_encode(cp, &u, 1, d, dc);
 }
 
+// Copies eight ASCII bytes where eight follow, else the one at s; returns how many.
+inline std::size_t copy_ascii(const std::uint8_t* s, std::size_t n, std::uint8_t* d) {
+    std::uint64_t w;
+    if (n >= 8 && (std::memcpy(&w, s, 8), (w & 0x8080808080808080ull) == 0)) {
+        std::memcpy(d, &w, 8);
+        return 8;
+    }
+    *d = *s;
+    return 1;
+}
+
 // UTF-8 straight to a double-byte code page whose ASCII bytes are ASCII, as ICU's UTF-8 reading
 // followed by the tables would give it. Never longer than the input.
 std::size_t utf8_to_dbcs(const Dbcs& t, unsigned cp, const std::uint8_t* s, std::size_t n, char* d,
@@ -409,15 +420,9 @@ std::size_t utf8_to_dbcs(const Dbcs& t, unsigned cp, const std::uint8_t* s, std:
     while (i < n) {
         std::uint8_t b = s[i];
         if (b < 0x80) {
-            std::uint64_t w;
-            if (i + 8 <= n && (std::memcpy(&w, s + i, 8), (w & 0x8080808080808080ull) == 0)) {
-                std::memcpy(d + k, &w, 8);
-                k += 8;
-                i += 8;
-            } else {
-                d[k++] = char(b);
-                ++i;
-            }
+            std::size_t run = copy_ascii(s + i, n - i, reinterpret_cast<std::uint8_t*>(d) + k);
+            i += run;
+            k += run;
             continue;
         }
         char16_t u;
@@ -458,15 +463,9 @@ std::size_t dbcs_to_utf8(const Dbcs& t, unsigned cp, const std::uint8_t* s, std:
     while (i < n) {
         std::uint8_t b = s[i];
         if (b < 0x80) {
-            std::uint64_t w;
-            if (i + 8 <= n && (std::memcpy(&w, s + i, 8), (w & 0x8080808080808080ull) == 0)) {
-                std::memcpy(d + k, &w, 8);
-                k += 8;
-                i += 8;
-            } else {
-                d[k++] = b;
-                ++i;
-            }
+            std::size_t run = copy_ascii(s + i, n - i, reinterpret_cast<std::uint8_t*>(d) + k);
+            i += run;
+            k += run;
             continue;
         }
         std::uint32_t e = i + 1 < n                ? pair[b << 8 | s[i + 1]]
