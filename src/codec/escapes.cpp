@@ -20,9 +20,6 @@ bool is_lead(unsigned char b) {
 unsigned char fold(unsigned char b) {
     return b >= 'a' && b <= 'z' ? b - 32 : b;
 }
-unsigned char upper(unsigned char b) {
-    return fold(b);
-}
 bool is_alnum(unsigned char b) {
     return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
 }
@@ -100,7 +97,7 @@ Text trim_blanks(const Text& text) {
 
 // Value of a hex digit, or -1.
 int hex_value(unsigned char c) {
-    auto p = kHexDigits.find(char(upper(c)));
+    auto p = kHexDigits.find(char(fold(c)));
     return p == std::string_view::npos || c == 0 ? -1 : int(p);
 }
 
