@@ -45,13 +45,17 @@ std::size_t gbk_find(const Text& text, const Text& what, std::size_t from) {
 
 Text gbk_replace_all(const Text& text, const Text& from, const Text& to) {
     Text out;
-    std::size_t last = 0;
-    for (std::size_t at = gbk_find(text, from, 0); at != Text::npos; at = gbk_find(text, from, last)) {
-        out.append(text, last, at - last);
-        out += to;
-        last = at + from.size();
+    for (std::size_t i = 0; i < text.size();) {
+        if (!from.empty() && text.compare(i, from.size(), from) == 0) {
+            out += to;
+            i += from.size();
+            continue;
+        }
+        unsigned char c = text[i];
+        std::size_t len = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
+        out.append(text, i, len);
+        i += len;
     }
-    out.append(text, last);
     return out;
 }
 
