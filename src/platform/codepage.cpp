@@ -606,18 +606,24 @@ bool known(unsigned cp) {
 
 } // namespace
 
+// The string forms convert into scratch room and hand back an exact copy, so a result does not keep
+// the worst case's capacity.
 std::u16string MultiByteToWideChar(unsigned cp, std::string_view bytes) {
     if (bytes.empty() || !known(cp)) return {};
-    std::u16string out(2 * bytes.size() + 2, u'\0');
-    out.resize(decode(cp, bytes.data(), bytes.size(), out.data()));
+    thread_local RawBuffer<char16_t> buf;
+    char16_t* d = buf.reserve(2 * bytes.size() + 2);
+    std::u16string out(d, decode(cp, bytes.data(), bytes.size(), d));
+    buf.release_if_large();
     return out;
 }
 
 std::string WideCharToMultiByte(unsigned cp, std::u16string_view wide) {
     if (wide.empty() || !known(cp)) return {};
     DefaultChar dc;
-    std::string out(4 * wide.size() + 4, '\0');
-    out.resize(encode(cp, wide.data(), wide.size(), out.data(), dc));
+    thread_local RawBuffer<char> buf;
+    char* d = buf.reserve(4 * wide.size() + 4);
+    std::string out(d, encode(cp, wide.data(), wide.size(), d, dc));
+    buf.release_if_large();
     return out;
 }
 
