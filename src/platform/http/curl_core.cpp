@@ -121,6 +121,7 @@ struct Callbacks {
         std::size_t len = size * n;
         std::string_view line(p, len);
         c->last_activity_ = std::chrono::steady_clock::now();
+        ++c->progress_;
         if (line.starts_with("HTTP/")) {
             // A new header block: an interim 1xx block is replaced by the final one.
             c->raw_.clear();
@@ -156,7 +157,19 @@ struct Callbacks {
         std::size_t len = size * n;
         c->last_activity_ = std::chrono::steady_clock::now();
         c->headers_done_ = true;
+        ++c->progress_;
         if (c->discard_body_) return len;
+        // A waiting read takes the bytes straight into its buffer; the rest waits in pending_.
+        if (c->target_ && c->target_len_ < c->target_cap_) {
+            std::size_t k = std::min(len, c->target_cap_ - c->target_len_);
+            std::memcpy(c->target_ + c->target_len_, p, k);
+            c->target_len_ += k;
+            p += k;
+            if (k == len) return len;
+            len -= k;
+            c->pending_.append(p, len);
+            return size * n;
+        }
         if (c->pending_off_ >= c->pending_.size()) {
             c->pending_.clear();
             c->pending_off_ = 0;
@@ -274,6 +287,7 @@ bool Connection::pump() {
     if (!running_) return false;
     auto* m = static_cast<CURLM*>(multi_);
     int still = 0;
+    std::uint64_t before = progress_;
     curl_multi_perform(m, &still);
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(m, &queued))
@@ -293,6 +307,8 @@ bool Connection::pump() {
         }
         wait = std::min<long>(wait, limit - long(idle));
     }
+    // Bytes arrived: hand them over before waiting for more.
+    if (progress_ != before) return true;
     long t = -1;
     curl_multi_timeout(m, &t);
     if (t >= 0 && t < wait) wait = t;
@@ -468,8 +484,18 @@ bool Connection::available(std::size_t* n) {
 
 bool Connection::read(void* buf, std::size_t n, std::size_t* got) {
     *got = 0;
-    while (pending_off_ >= pending_.size() && !done_)
-        pump();
+    if (pending_off_ >= pending_.size() && !done_ && n > 0) {
+        target_ = static_cast<char*>(buf);
+        target_cap_ = n;
+        target_len_ = 0;
+        while (target_len_ == 0 && pending_off_ >= pending_.size() && !done_)
+            pump();
+        target_ = nullptr;
+        if (target_len_ > 0) {
+            *got = target_len_;
+            return true;
+        }
+    }
     std::size_t avail = pending_.size() - pending_off_;
     if (avail == 0) return failure_ == Failure::none;
     std::size_t k = std::min(n, avail);

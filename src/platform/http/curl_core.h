@@ -121,6 +121,9 @@ class Connection {
     std::string body_; // request body, kept for the transfer
     std::string pending_;
     std::size_t pending_off_ = 0;
+    char* target_ = nullptr; // the buffer of a read waiting for bytes
+    std::size_t target_cap_ = 0, target_len_ = 0;
+    std::uint64_t progress_ = 0; // header lines and body pieces seen
     long send_ms_ = 0, receive_ms_ = 0;
     std::chrono::steady_clock::time_point last_activity_;
     double last_ul_ = 0, last_dl_ = 0;

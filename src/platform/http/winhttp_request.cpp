@@ -4,6 +4,9 @@
 #include "platform/http/curl_core.h"
 #include "platform/http/http_common.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace winhttp_com {
 namespace {
 
@@ -191,17 +194,24 @@ void WinHttpRequest::send_body(const ByteSet& body) {
     s_->status = s_->conn.status();
     s_->reason = s_->conn.reason();
     s_->sent = true;
-    // The object reads the whole body before Send returns.
-    std::size_t got = 0;
-    char buf[65536];
+    // The object reads the whole body before Send returns, straight into the body's tail.
+    unsigned long long expect =
+        std::strtoull(http_common::header_value(s_->raw, "Content-Length").c_str(), nullptr, 10);
+    if (expect > 0 && expect < (1ull << 31)) s_->body.reserve(std::size_t(expect));
+    std::size_t used = 0;
     while (true) {
-        if (!s_->conn.read(buf, sizeof buf, &got)) {
+        std::size_t room = std::max<std::size_t>(s_->body.capacity(), used + 262144);
+        s_->body.resize(room);
+        std::size_t got = 0;
+        bool ok = s_->conn.read(s_->body.data() + used, room - used, &got);
+        used += got;
+        if (!ok) {
             fail(hresult_of(curl_core::win_error(s_->conn.failure(), false)));
             break;
         }
         if (got == 0) break;
-        s_->body.insert(s_->body.end(), buf, buf + got);
     }
+    s_->body.resize(used);
 }
 
 bool WinHttpRequest::WaitForResponse(long) {
