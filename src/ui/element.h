@@ -151,6 +151,15 @@ class Element {
     void watch_input(QObject* w);
 };
 
+// A unit without a widget or a place on the window (drop target, file dialog): always there.
+class InvisibleElement : public Element {
+  public:
+    bool alive() const override { return true; }
+    bool visible() const override { return false; }
+    QRect geometry() const override { return QRect(); }
+    void move(int, int, int, int) override {}
+};
+
 // What a unit type's factory gets: the merged element record and its parent element.
 struct ElementSpec {
     QJsonObject json; // type, name, x, y, w, h, parent, page, props, events

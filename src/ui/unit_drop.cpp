@@ -46,12 +46,8 @@ class DropFilter : public QObject {
     Element* target_;
 };
 
-class DropTargetElement : public Element {
+class DropTargetElement : public InvisibleElement {
   public:
-    bool alive() const override { return true; }
-    bool visible() const override { return false; }
-    QRect geometry() const override { return QRect(); }
-    void move(int, int, int, int) override {}
     void register_drop_target(Element* target) override {
         if (!target || !target->widget) return;
         QWidget* w = target->widget;

@@ -222,12 +222,8 @@ class ToolbarElement : public Element {
 };
 
 // ---- common file dialog: set its props, click() shows it, text() is the chosen file ----
-class FileDialogElement : public Element {
+class FileDialogElement : public InvisibleElement {
   public:
-    bool alive() const override { return true; }
-    bool visible() const override { return false; }
-    QRect geometry() const override { return QRect(); }
-    void move(int, int, int, int) override {}
     void apply_props(const QJsonObject& p) override {
         save_ = p.value("type").toInt(0) == 1;
         filter_ = gb(p.value("filter").toString());

@@ -10,11 +10,25 @@
 #include "shell/startup.h"
 #include "ui/runtime.h"
 #include "web/page/register.h"
+
+#include <cstdlib>
 #include "winspy/page/register.h"
 
 namespace {
 void (*g_exit_routine)() = nullptr;
+
+void run_exit_routine() {
+    if (!g_exit_routine) return;
+    auto routine = g_exit_routine;
+    g_exit_routine = nullptr;
+    routine();
+}
 } // namespace
+
+void shell_end_program() {
+    run_exit_routine();
+    std::_Exit(0); // no static destructors: worker threads may still be running
+}
 
 int program_start(int argc, char** argv) {
     ui::init(argc, argv);
@@ -35,10 +49,6 @@ int program_start(int argc, char** argv) {
     ui::load_window("main");
 
     ui::run_message_loop();
-    if (g_exit_routine) {
-        auto routine = g_exit_routine;
-        g_exit_routine = nullptr;
-        routine();
-    }
+    run_exit_routine();
     return 0;
 }
