@@ -53,9 +53,13 @@ Text config_path(const Text& name) { return config_directory() + "/" + name; }
 std::optional<ByteSet> read_file(const Text& path) {
     std::ifstream in(to_native(path), std::ios::binary);
     if (!in) return std::nullopt;
-    ByteSet data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
+    try {
+        ByteSet data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return std::nullopt;
+        return data;
+    } catch (const std::exception&) { // a directory opens but throws on the first read
+        return std::nullopt;
+    }
 }
 
 bool write_file(const Text& path, std::string_view data) {

@@ -1,0 +1,1 @@
+var exports = {}; function ysjs(code) { return jsmin(code, 2, ''); }
