@@ -25,7 +25,9 @@ class TabBox : public QWidget {
         bar = new QTabBar(this);
         bar->setDrawBase(false);
         bar->setExpanding(false);
-        bar->setStyleSheet("QTabBar::tab { height: 18px; padding: 0px 6px; }");
+        bar->setStyleSheet("QTabBar::tab { height: 17px; padding: 0px 5px; margin-right: 1px;"
+                           " border: 1px solid #a0a0a0; border-bottom: none; background: #e6e6e6; }"
+                           "QTabBar::tab:selected { background: #ffffff; }");
     }
     QTabBar* bar;
     std::vector<QWidget*> pages;
