@@ -281,6 +281,8 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned 
         utf16 += c.utf16;
     }
     s->size_ = u8;
+    // The matcher's vector loads may look a few bytes past the end: let them see zeros.
+    std::memset(s->data_.get() + u8, 0, std::min<std::size_t>(16, room - u8));
     return s;
 }
 
