@@ -5,7 +5,6 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/unorm2.h>
 #include <unicode/uchar.h>
-#include <unicode/uset.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -161,23 +160,34 @@ struct Dbcs {
             n = ucnv_toUChars(c, u, 4, &in, 1, &err);
             if (U_SUCCESS(err) && n == 1 && !U16_IS_SURROGATE(u[0]) && u[0] != kNoUnit) single[b] = u[0];
         }
+        // Per lead byte one call over "lead, t, newline" for every t: the unit read at the lead, and
+        // whether the next unit comes from t (the lead stood alone) or from the newline (both read).
+        std::vector<char> in(3 * 256);
+        std::vector<UChar> out(in.size() + 8);
+        std::vector<int32_t> offsets(out.size());
         for (int l = 0; l < 256; ++l) {
             if (!lead[l]) continue;
             for (int t = 0; t < 256; ++t) {
-                char in[2] = {char(l), char(t)};
-                UChar u[4];
-                int32_t offsets[4];
-                UChar* target = u;
-                const char* source = in;
-                UErrorCode err = U_ZERO_ERROR;
-                ucnv_reset(c);
-                ucnv_toUnicode(c, &target, u + 4, &source, in + 2, offsets, true, &err);
-                int32_t n = int32_t(target - u);
-                if (U_FAILURE(err) || n < 1 || U16_IS_SURROGATE(u[0])) continue;
-                if (n == 1 && offsets[0] == 0)
-                    pair[l << 8 | t] = kPairFound | u[0];
-                else if (n == 2 && offsets[0] == 0 && offsets[1] == 1)
-                    pair[l << 8 | t] = kLeadAlone | u[0]; // the second byte starts the next character
+                in[3 * t] = char(l);
+                in[3 * t + 1] = char(t);
+                in[3 * t + 2] = '\n';
+            }
+            UChar* target = out.data();
+            const char* source = in.data();
+            UErrorCode err = U_ZERO_ERROR;
+            ucnv_reset(c);
+            ucnv_toUnicode(c, &target, out.data() + out.size(), &source, in.data() + in.size(),
+                           offsets.data(), true, &err);
+            std::size_t n = std::size_t(target - out.data());
+            if (U_FAILURE(err)) continue;
+            for (std::size_t j = 0; j + 1 < n; ++j) {
+                int32_t base = offsets[j];
+                if (base < 0 || base % 3 != 0 || U16_IS_SURROGATE(out[j])) continue;
+                int t = base / 3;
+                if (offsets[j + 1] == base + 2)
+                    pair[l << 8 | t] = kPairFound | out[j];
+                else if (offsets[j + 1] == base + 1)
+                    pair[l << 8 | t] = kLeadAlone | out[j]; // the second byte starts the next character
             }
         }
         // A byte that is a character by itself reads the same whatever follows it.
@@ -187,26 +197,51 @@ struct Dbcs {
                     pair[b << 8 | t] = kLeadAlone | single[b];
     }
 
+    // Flags the code points a conversion finds no form for (and writes nothing for them).
+    static void flag_unmapped(const void* context, UConverterFromUnicodeArgs*, const UChar*, int32_t,
+                              UChar32 code_point, UConverterCallbackReason reason, UErrorCode* err) {
+        if (reason > UCNV_IRREGULAR) return;
+        *err = U_ZERO_ERROR;
+        auto* flags = static_cast<std::vector<bool>*>(const_cast<void*>(context));
+        if (code_point >= 0 && code_point < 0x10000) (*flags)[std::size_t(code_point)] = true;
+    }
+
+    // One call over every BMP code point; the offsets tell which bytes belong to which.
     void probe_units(UConverter* c) {
+        std::vector<UChar> all;
+        for (UChar32 cp32 = 0; cp32 < 0x10000; ++cp32)
+            if (!U_IS_SURROGATE(cp32)) all.push_back(UChar(cp32));
+        std::vector<bool> unmapped(65536);
+        std::vector<char> out(4 * all.size() + 16);
+        std::vector<int32_t> offsets(out.size());
         UErrorCode err = U_ZERO_ERROR;
-        ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-        for (UChar32 cp32 = 0; cp32 < 0x10000; ++cp32) {
-            if (U_IS_SURROGATE(cp32)) continue;
-            UChar u = UChar(cp32);
-            char b[8];
-            err = U_ZERO_ERROR;
-            ucnv_reset(c);
-            int32_t n = ucnv_fromUChars(c, b, sizeof b, &u, 1, &err);
-            std::uint16_t code;
-            if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || (U_SUCCESS(err) && n == 0))
-                code = kUnmapped;
-            else if (U_FAILURE(err) || n < 1 || n > 2)
-                code = kSlow;
-            else
-                code =
-                    n == 1 ? std::uint8_t(b[0]) : std::uint16_t(std::uint8_t(b[0]) << 8 | std::uint8_t(b[1]));
-            if (n == 2 && code < 0x100) code = kSlow; // a double-byte form that would read as single
-            enc[cp32] = code;
+        ucnv_setFromUCallBack(c, flag_unmapped, &unmapped, nullptr, nullptr, &err);
+        ucnv_reset(c);
+        char* target = out.data();
+        const UChar* source = all.data();
+        ucnv_fromUnicode(c, &target, out.data() + out.size(), &source, all.data() + all.size(),
+                         offsets.data(), true, &err);
+        if (U_FAILURE(err)) {
+            std::fill(enc.begin(), enc.end(), kSlow);
+            return;
+        }
+        std::size_t n = std::size_t(target - out.data());
+        for (std::size_t j = 0; j < n;) {
+            std::size_t len = 1;
+            while (j + len < n && offsets[j + len] == offsets[j])
+                ++len;
+            int32_t at = offsets[j];
+            if (at >= 0 && std::size_t(at) < all.size()) {
+                UChar u = all[std::size_t(at)];
+                std::uint16_t code = kSlow;
+                if (len == 1)
+                    code = std::uint8_t(out[j]);
+                else if (len == 2)
+                    code = std::uint16_t(std::uint8_t(out[j]) << 8 | std::uint8_t(out[j + 1]));
+                if (len == 2 && code < 0x100) code = kSlow; // a double-byte form that would read as single
+                enc[u] = unmapped[u] ? kUnmapped : code;
+            }
+            j += len;
         }
     }
 };
