@@ -207,8 +207,10 @@ void Element::set_focus() {
     if (widget) widget->setFocus();
 }
 std::uintptr_t Element::handle() const {
-    if (!widget) return reinterpret_cast<std::uintptr_t>(this);
-    return widget->winId(); // native on xcb; a stable number offscreen
+    // Windows have their native id; asking a child for one would make it a native window, so
+    // children answer a stable number of their own.
+    if (widget && widget->isWindow()) return widget->winId();
+    return reinterpret_cast<std::uintptr_t>(this);
 }
 
 std::int64_t Element::get_int(std::string_view p) const {

@@ -236,6 +236,13 @@ TEST_F(RuntimeTest, CodeEditorTakesRawScintillaMessages) {
     EXPECT_EQ(ed.sci(SCI_GETLENGTH), 12) << "UTF-8 document";
     ed.sci_text_arg(SCI_SETTEXT, 0, "abc");
     EXPECT_EQ(ed.text(), "abc");
+
+    // The curly-brace lexer colours a keyword once asked to colourise.
+    constexpr unsigned SCI_COLOURISE = 4003, SCI_GETSTYLEAT = 2010;
+    ed.set_text("var x = 1; // c");
+    ed.sci(SCI_COLOURISE, 0, -1);
+    EXPECT_EQ(ed.sci(SCI_GETSTYLEAT, 0), 5) << "keyword";
+    EXPECT_EQ(ed.sci(SCI_GETSTYLEAT, 12), 2) << "line comment";
 }
 
 TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
