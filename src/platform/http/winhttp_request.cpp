@@ -79,7 +79,22 @@ struct WinHttpRequest::State {
     std::string raw;
     int status = 0;
     std::string reason;
-    ByteSet body;
+    // The body in a plain growing block: no zero-filling before the bytes arrive.
+    struct Block {
+        std::uint8_t* data = nullptr;
+        std::size_t size = 0, capacity = 0;
+        ~Block() { std::free(data); }
+        void clear() { size = 0; }
+        bool reserve(std::size_t n) {
+            if (n <= capacity) return true;
+            auto* p = static_cast<std::uint8_t*>(std::realloc(data, n));
+            if (!p) return false;
+            data = p;
+            capacity = n;
+            return true;
+        }
+        ByteSet bytes() const { return ByteSet(data, data + size); }
+    } body;
 };
 
 WinHttpRequest::WinHttpRequest() : s_(std::make_unique<State>()) {
@@ -194,24 +209,23 @@ void WinHttpRequest::send_body(const ByteSet& body) {
     s_->status = s_->conn.status();
     s_->reason = s_->conn.reason();
     s_->sent = true;
-    // The object reads the whole body before Send returns, straight into the body's tail.
+    // The object reads the whole body before Send returns, straight into the body block.
     unsigned long long expect =
         std::strtoull(http_common::header_value(s_->raw, "Content-Length").c_str(), nullptr, 10);
-    if (expect > 0 && expect < (1ull << 31)) s_->body.reserve(std::size_t(expect));
-    std::size_t used = 0;
+    if (expect > 0 && expect < (1ull << 31)) s_->body.reserve(std::size_t(expect) + 1);
     while (true) {
-        std::size_t room = std::max<std::size_t>(s_->body.capacity(), used + 262144);
-        s_->body.resize(room);
+        if (s_->body.capacity - s_->body.size < 65536 &&
+            !s_->body.reserve(std::max<std::size_t>(s_->body.capacity * 2, s_->body.size + 262144)))
+            break;
         std::size_t got = 0;
-        bool ok = s_->conn.read(s_->body.data() + used, room - used, &got);
-        used += got;
+        bool ok = s_->conn.read(s_->body.data + s_->body.size, s_->body.capacity - s_->body.size, &got);
+        s_->body.size += got;
         if (!ok) {
             fail(hresult_of(curl_core::win_error(s_->conn.failure(), false)));
             break;
         }
         if (got == 0) break;
     }
-    s_->body.resize(used);
 }
 
 bool WinHttpRequest::WaitForResponse(long) {
@@ -280,7 +294,7 @@ void WinHttpRequest::set_Option(int index, const Variant& value) {
 }
 
 ByteSet WinHttpRequest::ResponseBody() {
-    return s_->sent ? s_->body : ByteSet();
+    return s_->sent ? s_->body.bytes() : ByteSet();
 }
 ByteSet WinHttpRequest::ResponseStream() {
     return ResponseBody();
@@ -290,8 +304,8 @@ Text WinHttpRequest::ResponseText() {
     if (!s_->sent) return {};
     std::string cs = charset_of(http_common::header_value(s_->raw, "Content-Type"));
     std::u16string wide;
-    if (cs.empty() || !adodb::decode_charset(s_->body, cs, &wide))
-        adodb::decode_charset(s_->body, "utf-8", &wide);
+    ByteSet body = s_->body.bytes();
+    if (cs.empty() || !adodb::decode_charset(body, cs, &wide)) adodb::decode_charset(body, "utf-8", &wide);
     return codepage::WideCharToMultiByte(936, wide);
 }
 
