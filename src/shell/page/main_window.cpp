@@ -18,6 +18,17 @@ void shell_set_command_line(std::vector<Text> args) {
     g_command_line = std::move(args);
 }
 
+Text shell_version_file_url() {
+    Text site = settings::get("maker_site");
+    if (site.rfind("https://", 0) == 0)
+        site = site.substr(8);
+    else if (site.rfind("http://", 0) == 0)
+        site = site.substr(7);
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
+    return "https://" + site + "/BBH.txt";
+}
+
 Text shell_sample_script() {
     return codepage::utf8_to_gbk(
         "function MyObj(men1, men2, men3) {\r\n"
@@ -35,7 +46,7 @@ Text shell_sample_script() {
 int on_main_window_created(ui::Event&) {
     apply_skin_by_index(16);
     g_current_version = "2.4";
-    g_latest_version = bytes_as_text(http_fetch_winhttp_com(settings::get("maker_site") + "/BBH.txt"));
+    g_latest_version = bytes_as_text(http_fetch_winhttp_com(shell_version_file_url()));
     if (!g_latest_version.empty() && g_latest_version != g_current_version) {
         Text msg = "发现新的版本："_gbk + g_latest_version + "版本，是否更新下载？"_gbk;
         if (ui::message_box(msg, "新版本提示："_gbk, ui::MB_YESNO) == ui::IDYES)

@@ -12,6 +12,8 @@ void register_shell_page();
 void shell_set_command_line(std::vector<Text> args);
 // The name the update window's template registers under (modal; loaded on a Yes to the offer).
 constexpr const char* kUpdateWindow = "update";
+// The version file on the maker's site (a setting), always over HTTPS.
+Text shell_version_file_url();
 // The sample script put into 代码编辑框1 at start.
 Text shell_sample_script();
 

@@ -1,6 +1,7 @@
 // The program started in this process (offscreen): main window, start-up stages, exit.
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "shell/external.h"
 #include "shell/globals.h"
 #include "shell/page/main_window.h"
@@ -151,8 +152,22 @@ TEST_F(ProgramTest, VersionOfferOnlyForAnotherVersion) {
         }
         EXPECT_EQ(shell::g_current_version, "") << "freed at exit";
     }
-    EXPECT_NE(g_test_version_url.find("/BBH.txt"), Text::npos);
-    EXPECT_EQ(g_test_version_url.rfind("https://", 0), 0u);
+    EXPECT_EQ(g_test_version_url, shell_version_file_url());
+
+    // The site setting, however written, is reached over HTTPS.
+    struct Site {
+        const char* setting;
+        const char* url;
+    } sites[] = {{"http://a.example/", "https://a.example/BBH.txt"},
+                 {"https://b.example", "https://b.example/BBH.txt"},
+                 {"c.example", "https://c.example/BBH.txt"}};
+    Text ini = files::from_native((dir_ / "site.ini").string());
+    settings::set_override_file(ini);
+    for (auto& s : sites) {
+        files::write_file(ini, "[设置]\r\nmaker_site="_gbk + s.setting + "\r\n");
+        EXPECT_EQ(shell_version_file_url(), s.url) << s.setting;
+    }
+    settings::set_override_file({});
 }
 
 TEST_F(ProgramTest, ApiTabAlwaysOpensOnItsDirectoryPage) {
