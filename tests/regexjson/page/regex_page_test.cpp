@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -97,6 +98,17 @@ class RegexPageTest : public ::testing::Test {
             break;
         }
         return out;
+    }
+    // Runs the page's start-up thread as the shell does: on a thread of its own.
+    static void run_start_up_thread() {
+        std::atomic<bool> done{false};
+        ui::start_thread([&] {
+            regex_page_init_thread_entry();
+            done = true;
+        });
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done && std::chrono::steady_clock::now() < give_up)
+            ui::process_pending_messages();
     }
     static Text cell(int row, int column) { return ui::ctl("超级列表框_匹配结果").cell(row, column); }
     static Text setting(const char* key) {
@@ -190,7 +202,7 @@ TEST_F(RegexPageTest, SettingsRoundTripThroughStartUp) {
     ui::ctl("选择框_全局").set_checked(false);
     ui::ctl("选择框_区分大小写").set_checked(false);
     ui::ctl("选择框_多行模式").set_checked(true);
-    regex_page_init_thread();
+    run_start_up_thread();
     EXPECT_EQ(ui::ctl("编辑框_正则文本").text(), gbk("第一行\r\n(第二行)"));
     EXPECT_EQ(ui::ctl("编辑框_源文本").text(), gbk("源文本 中文"));
     EXPECT_TRUE(ui::ctl("选择框_全局").checked());
@@ -205,7 +217,7 @@ TEST_F(RegexPageTest, StartUpWithoutConfigurationClearsEverything) {
     ui::ctl("编辑框_源文本").set_text("y");
     ui::ctl("选择框_全局").set_checked(true);
     ui::ctl("选择框_替换引号").set_checked(true);
-    regex_page_init_thread();
+    run_start_up_thread();
     EXPECT_EQ(ui::ctl("编辑框_正则文本").text(), "");
     EXPECT_EQ(ui::ctl("编辑框_源文本").text(), "");
     for (const char* box : {"选择框_全局", "选择框_多行模式", "选择框_区分大小写", "选择框_替换引号"})
