@@ -356,6 +356,18 @@ TEST(HttpClientCom, CookieHeaderInModeOneGoesIntoTheStore) {
     EXPECT_FALSE(c.merge_cookies("z=1"));
 }
 
+TEST(HttpClientCom, FollowRedirectsAfterCookieModeHandsRedirectsBackToTheObject) {
+    TestServer s;
+    HttpClientWinHttpCom c;
+    c.cookie_mode(1);
+    c.follow_redirects();
+    Text v = "GET";
+    c.open(v, s.url("/redirect/2"));
+    c.send_text();
+    EXPECT_EQ(c.status(), 200);
+    EXPECT_EQ(c.cookie_store_, "; hop0=0; "); // the object followed: only the last hop's cookies
+}
+
 TEST(HttpClientCom, UserAgentSetStopsTheDefaultAcceptDoesNot) {
     TestServer s;
     HttpClientWinHttpCom c;

@@ -44,6 +44,8 @@ Text message_of(std::uint32_t err) {
         return "重定向失败"_gbk;
     case 12157:
         return "安全通道出错"_gbk;
+    case 0x57:
+        return "参数错误"_gbk;
     default:
         return "内部错误"_gbk;
     }
@@ -150,6 +152,11 @@ void WinHttpRequest::SetRequestHeader(const Text& name, const Variant& value) {
         if (*n != 0) v = std::to_string(*n);
     } else if (auto* b = std::get_if<bool>(&value)) {
         v = *b ? "True" : "False";
+    }
+    // One header per call: a line break in the name or value would smuggle in another one.
+    if (name.empty() || name.find_first_of("\r\n:") != Text::npos || v.find_first_of("\r\n") != Text::npos) {
+        fail(HRESULT(0x80070057)); // E_INVALIDARG
+        return;
     }
     s_->headers.apply(name + ": " + v, http_common::ADDREQ_FLAG_ADD | http_common::ADDREQ_FLAG_REPLACE);
 }

@@ -76,6 +76,16 @@ TEST_F(WinHttpRequestTest, RedirectOptionAndFailures) {
     EXPECT_TRUE(req->ResponseBody().empty());
 }
 
+TEST_F(WinHttpRequestTest, ALineBreakInAHeaderIsRefused) {
+    req->Open("GET", server_->url("/echo"));
+    req->SetRequestHeader("X-A", Text("1\r\nX-Injected: 2"));
+    EXPECT_EQ(std::uint32_t(req->LastErrorNumber()), 0x80070057u);
+    req->Send();
+    Text echo = to_text(req->ResponseBody());
+    EXPECT_EQ(echo.find("X-Injected"), Text::npos);
+    EXPECT_EQ(echo.find("X-A"), Text::npos);
+}
+
 TEST(WinHttpRequestTls, IgnoreFlagsLetASelfSignedCertificateThrough) {
     auto [cert, key] = test_http::self_signed_cert();
     TestServer tls({"--tls", cert, key});

@@ -252,6 +252,12 @@ TEST_F(WinHttpTest, HugeHeaderIsKept) {
     EXPECT_EQ(header(o.headers, "X-Big").size(), 60000u);
 }
 
+TEST_F(WinHttpTest, HeaderBeyondTheTransportsLimitFailsCleanly) {
+    Outcome o = fetch(s.session, server_->port(), "GET", "/bigheader?n=300000");
+    EXPECT_FALSE(o.sent);
+    EXPECT_NE(o.error, 0u);
+}
+
 TEST_F(WinHttpTest, ServerCredentials) {
     EXPECT_EQ(fetch(s.session, server_->port(), "GET", "/auth").status, 401);
     Outcome ok = fetch(s.session, server_->port(), "GET", "/auth", {}, [](HINTERNET r) {
