@@ -235,7 +235,8 @@ TEST_F(UnitsTest, FileDialogUnitAndFolderBrowser) {
     ui::set_folder_dialog_answerer(nullptr);
 }
 
-// Under Xvfb (TOOLBOX_X11_DISPLAY): Alt+Q typed on that display reaches the receiver.
+// Under Xvfb (TOOLBOX_X11_DISPLAY): a grabbed key typed on that display reaches the receiver.
+// Ctrl+Shift+W here, so that it never meets the program's own Alt+Q test running beside it.
 TEST_F(UnitsTest, HotKeyFiresFeedbackEvent) {
     const char* display = std::getenv("TOOLBOX_X11_DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "TOOLBOX_X11_DISPLAY is not set";
@@ -245,9 +246,9 @@ TEST_F(UnitsTest, HotKeyFiresFeedbackEvent) {
         "hk", R"({"elements": [{"type": "label", "name": "标签1", "x": 0, "y": 0, "w": 40, "h": 20,
                                     "events": {"feedback": "v_feedback"}}]})");
     ui::Unit w = ui::load_window("hk");
-    int id = ui::register_hotkey(ui::ctl("hk", "标签1"), ui::MOD_ALT, 0x51);
+    int id = ui::register_hotkey(ui::ctl("hk", "标签1"), ui::MOD_CONTROL | ui::MOD_SHIFT, 0x57);
     ASSERT_NE(id, 0);
-    std::string cmd = std::string("DISPLAY=") + display + " xdotool key alt+q";
+    std::string cmd = std::string("DISPLAY=") + display + " xdotool key ctrl+shift+w";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (int i = 0; i < 400 && fired == 0; ++i) {
         ui::process_pending_messages();
