@@ -37,9 +37,9 @@ void clear_editor(const ui::Unit& editor) {
 
 // A failed formatter run gives an empty text; the user's code stays rather than vanishing.
 void replace_by_formatted(const ui::Unit& editor, bool compress, const Text& done, const Text& failed) {
-    Text code = editor.text();
-    Text formatted = js_format_code(code, compress);
-    if (formatted.empty() && !code.empty()) {
+    bool failure = false;
+    Text formatted = js_format_code(editor.text(), compress, &failure);
+    if (failure) {
         js_log(failed);
         return;
     }

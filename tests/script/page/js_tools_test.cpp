@@ -76,12 +76,24 @@ TEST_F(JsToolsTest, FormatAndCompressRoundTrip) {
     EXPECT_EQ(editor(1).text().find("f(a,b)"), Text::npos) << "only the current editor changes";
 }
 
-TEST_F(JsToolsTest, AFailedCompressKeepsTheCode) {
-    const Text broken = "var s = 'never closed;\r\n";
-    editor(1).set_text(broken);
-    click("按钮_压缩");
-    EXPECT_EQ(editor(1).text(), broken);
-    EXPECT_EQ(log_text(), log_lines({"代码压缩失败！"}));
+TEST_F(JsToolsTest, AFailedRunKeepsTheCodeAndAnEmptyResultIsNoFailure) {
+    struct Case {
+        const char* code;
+        const char* button;
+        const char* shown;
+        const char* logged;
+    } cases[] = {
+        {"var s = 'never closed;\r\n", "按钮_压缩", "var s = 'never closed;\r\n", "代码压缩失败！"},
+        {"// only a comment\r\n", "按钮_压缩", "", "代码压缩成功！"},
+        {" \r\n ", "按钮_格式化", " ", "格式化成功！"}, // js_beautify keeps the leading indent
+    };
+    for (const Case& c : cases) {
+        ui::ctl("编辑框_状态").set_text({});
+        editor(1).set_text(c.code);
+        click(c.button);
+        EXPECT_EQ(editor(1).text(), c.shown) << c.code;
+        EXPECT_EQ(log_text(), log_lines({c.logged})) << c.code;
+    }
 }
 
 TEST_F(JsToolsTest, EvalDecodeUnpacksPackedCode) {
