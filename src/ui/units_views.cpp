@@ -135,26 +135,28 @@ class TreeElement : public Element {
   public:
     explicit TreeElement(QWidget* parent) {
         v_ = new QTreeView(parent);
+        m_ = new TreeModel;
+        m_->setParent(v_);
         v_->setHeaderHidden(true);
         v_->setUniformRowHeights(true);
         v_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        v_->setModel(&m_);
+        v_->setModel(m_);
         widget = v_;
     }
     void apply_props(const QJsonObject& p) override {
         Element::apply_props(p);
         QObject::connect(v_->selectionModel(), &QItemSelectionModel::currentChanged,
-                         [this](const QModelIndex& i) { fire("selection_changed", m_.id_of(i)); });
+                         [this](const QModelIndex& i) { fire("selection_changed", m_->id_of(i)); });
         QObject::connect(v_, &QTreeView::expanded,
-                         [this](const QModelIndex& i) { fire("item_expanding", m_.id_of(i)); });
+                         [this](const QModelIndex& i) { fire("item_expanding", m_->id_of(i)); });
         QObject::connect(v_, &QTreeView::collapsed,
-                         [this](const QModelIndex& i) { fire("item_collapsing", m_.id_of(i)); });
+                         [this](const QModelIndex& i) { fire("item_collapsing", m_->id_of(i)); });
         QObject::connect(v_, &QTreeView::doubleClicked,
-                         [this](const QModelIndex& i) { fire("double_clicked", m_.id_of(i)); });
+                         [this](const QModelIndex& i) { fire("double_clicked", m_->id_of(i)); });
     }
     bool own_event(std::string_view ev) const override { return ev == "double_clicked"; }
 
-    void load_tree(const std::vector<TreeItem>& items) override { m_.load(items); }
+    void load_tree(const std::vector<TreeItem>& items) override { m_->load(items); }
     void load_tree_block(const ByteSet& b) override {
         std::vector<TreeItem> items;
         std::size_t i = 0;
@@ -175,47 +177,47 @@ class TreeElement : public Element {
             items.push_back(std::move(it));
             i = z + 1 + 20;
         }
-        m_.load(items);
+        m_->load(items);
     }
     int add_tree_item(int parent, const Text& t, std::int64_t d, int img, int sel) override {
-        return m_.add(parent, t, d, img, sel);
+        return m_->add(parent, t, d, img, sel);
     }
-    void remove_tree_item(int id) override { m_.remove(id); }
-    void clear() override { m_.load({}); }
+    void remove_tree_item(int id) override { m_->remove(id); }
+    void clear() override { m_->load({}); }
     int count() const override {
         int n = 0;
-        for (const Node& x : m_.nodes)
+        for (const Node& x : m_->nodes)
             n += x.alive;
         return n;
     }
-    int tree_parent(int id) const override { return m_.valid(id) ? m_.nodes[id].parent : -1; }
+    int tree_parent(int id) const override { return m_->valid(id) ? m_->nodes[id].parent : -1; }
     std::vector<int> tree_children(int id) const override {
-        if (id >= 0 && !m_.valid(id)) return {};
-        return m_.kids(id);
+        if (id >= 0 && !m_->valid(id)) return {};
+        return m_->kids(id);
     }
-    Text tree_text(int id) const override { return m_.valid(id) ? m_.nodes[id].text : Text(); }
-    void set_tree_text(int id, const Text& t) override { m_.set_text(id, t); }
-    std::int64_t tree_data(int id) const override { return m_.valid(id) ? m_.nodes[id].data : 0; }
-    int tree_image(int id) const override { return m_.valid(id) ? m_.nodes[id].image : -1; }
-    int tree_current() const override { return m_.id_of(v_->currentIndex()); }
+    Text tree_text(int id) const override { return m_->valid(id) ? m_->nodes[id].text : Text(); }
+    void set_tree_text(int id, const Text& t) override { m_->set_text(id, t); }
+    std::int64_t tree_data(int id) const override { return m_->valid(id) ? m_->nodes[id].data : 0; }
+    int tree_image(int id) const override { return m_->valid(id) ? m_->nodes[id].image : -1; }
+    int tree_current() const override { return m_->id_of(v_->currentIndex()); }
     void set_tree_current(int id) override {
-        QModelIndex i = m_.index_of(id);
+        QModelIndex i = m_->index_of(id);
         v_->setCurrentIndex(i);
         if (i.isValid()) v_->scrollTo(i);
     }
-    void expand(int id, bool open) override { v_->setExpanded(m_.index_of(id), open); }
+    void expand(int id, bool open) override { v_->setExpanded(m_->index_of(id), open); }
     Text text() const override { return tree_text(tree_current()); }
     void set_image_list(const std::vector<ByteSet>& images) override {
-        m_.icons.clear();
+        m_->icons.clear();
         for (const ByteSet& b : images)
-            m_.icons.emplace_back(picture_pixmap(b));
+            m_->icons.emplace_back(picture_pixmap(b));
     }
     int current() const override { return tree_current(); }
     void set_current(int i) override { set_tree_current(i); }
 
   private:
     QTreeView* v_;
-    TreeModel m_;
+    TreeModel* m_; // owned by the view
 };
 
 // ---- report-view list ----
@@ -278,7 +280,9 @@ class ReportElement : public Element {
   public:
     explicit ReportElement(QWidget* parent) {
         v_ = new QTableView(parent);
-        v_->setModel(&m_);
+        m_ = new ReportModel;
+        m_->setParent(v_);
+        v_->setModel(m_);
         v_->setSelectionBehavior(QAbstractItemView::SelectRows);
         v_->setSelectionMode(QAbstractItemView::SingleSelection);
         v_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -303,37 +307,37 @@ class ReportElement : public Element {
                          [this](const QModelIndex& i) { fire("double_clicked", i.row()); });
     }
     bool own_event(std::string_view ev) const override { return ev == "double_clicked"; }
-    bool row_ok(int r) const { return r >= 0 && r < int(m_.rows.size()); }
+    bool row_ok(int r) const { return r >= 0 && r < int(m_->rows.size()); }
 
     void insert_column(int at, const Text& title, int width) override {
         at = std::clamp(at < 0 ? column_count() : at, 0, column_count());
-        m_.insert_column(at, qs(title));
+        m_->insert_column(at, qs(title));
         v_->setColumnWidth(at, width);
     }
     void remove_column(int at) override {
-        if (at >= 0 && at < column_count()) m_.remove_column(at);
+        if (at >= 0 && at < column_count()) m_->remove_column(at);
     }
-    int column_count() const override { return int(m_.titles.size()); }
+    int column_count() const override { return int(m_->titles.size()); }
     void set_column_width(int c, int w) override { v_->setColumnWidth(c, w); }
     int column_width(int c) const override { return v_->columnWidth(c); }
     Text cell(int r, int c) const override {
-        if (!row_ok(r) || c < 0 || c >= int(m_.rows[r].cells.size())) return {};
-        return m_.rows[r].cells[c];
+        if (!row_ok(r) || c < 0 || c >= int(m_->rows[r].cells.size())) return {};
+        return m_->rows[r].cells[c];
     }
     void set_cell(int r, int c, const Text& t) override {
         if (!row_ok(r) || c < 0) return;
-        auto& cells = m_.rows[r].cells;
+        auto& cells = m_->rows[r].cells;
         if (c >= int(cells.size())) cells.resize(c + 1);
         cells[c] = t;
-        m_.changed(r, c);
+        m_->changed(r, c);
     }
     void set_rows(std::vector<std::vector<Text>> rows) override {
         std::vector<ReportModel::Row> r(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
             r[i].cells = std::move(rows[i]);
-        m_.reset(std::move(r));
+        m_->reset(std::move(r));
     }
-    int count() const override { return int(m_.rows.size()); }
+    int count() const override { return int(m_->rows.size()); }
     int current() const override {
         QModelIndex i = v_->currentIndex();
         return i.isValid() ? i.row() : -1;
@@ -345,7 +349,7 @@ class ReportElement : public Element {
             return;
         }
         v_->selectRow(r);
-        v_->scrollTo(m_.index(r, 0));
+        v_->scrollTo(m_->index(r, 0));
     }
     Text item(int r) const override { return cell(r, 0); }
     void set_item(int r, const Text& t) override { set_cell(r, 0, t); }
@@ -355,20 +359,20 @@ class ReportElement : public Element {
         ReportModel::Row r;
         r.cells = {t};
         r.data = d;
-        m_.insert_row(at, std::move(r));
+        m_->insert_row(at, std::move(r));
     }
     void remove_item(int r) override {
-        if (row_ok(r)) m_.remove_row(r);
+        if (row_ok(r)) m_->remove_row(r);
     }
-    void clear() override { m_.reset({}); }
-    std::int64_t item_data(int r) const override { return row_ok(r) ? m_.rows[r].data : 0; }
+    void clear() override { m_->reset({}); }
+    std::int64_t item_data(int r) const override { return row_ok(r) ? m_->rows[r].data : 0; }
     void set_item_data(int r, std::int64_t d) override {
-        if (row_ok(r)) m_.rows[r].data = d;
+        if (row_ok(r)) m_->rows[r].data = d;
     }
 
   private:
     QTableView* v_;
-    ReportModel m_;
+    ReportModel* m_; // owned by the view
 };
 
 // ---- grid with merged cells and cell colours ----
