@@ -67,10 +67,10 @@ class JsEditorTest : public ::testing::Test {
         e.sci(SCI_AUTOCCANCEL);
         e.set_text(codepage::utf8_to_gbk(text_before_caret));
         e.sci(SCI_GOTOPOS, text_before_caret.size());
-        std::u32string cp = QStringLikeDecode(ch);
+        std::u32string cp = code_points(ch);
         e.fire("char_added", cp.empty() ? 0 : std::int64_t(cp[0]));
     }
-    static std::u32string QStringLikeDecode(const char* utf8) {
+    static std::u32string code_points(const char* utf8) {
         std::u32string out;
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
             char32_t c = *p;
