@@ -10,6 +10,7 @@
 #include <tesseract/ocrclass.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -288,6 +289,9 @@ int LoadCdsFromFile(const Text& path, const Text& password) {
         fail("识别引擎无法启动（缺少 eng.traineddata）");
         return -1;
     }
+    // Libraries go before Tesseract's own data cache, which complains about live users at exit.
+    static const bool freed_at_exit = (std::atexit([] { FreeAllCdsFile(); }), true);
+    (void)freed_at_exit;
     lib->api.SetPageSegMode(tesseract::PageSegMode(settings->psm));
     lib->api.SetVariable("tessedit_char_whitelist", settings->whitelist.c_str());
     int handle = g_next_handle++;

@@ -139,9 +139,9 @@ Text captcha_statistics_text() {
     std::int64_t average = count ? g_captcha_total_ms / count : 0;
     std::int64_t rate = count ? (successes * 10000 * 2 + count) / (2 * count) : 0; // hundredths, halves up
     return "当前验证码项目识别概率统计如下：\r\n平均识别用时："_gbk + std::to_string(average) +
-           "毫秒\r\n识别次数："_gbk + std::to_string(count) + "\r\n成功次数："_gbk + std::to_string(successes) +
-           "\r\n错误次数："_gbk + std::to_string(count - successes) + "\r\n识别概率："_gbk +
-           hundredths_text(rate) + "%";
+           "毫秒\r\n识别次数："_gbk + std::to_string(count) + "\r\n成功次数："_gbk +
+           std::to_string(successes) + "\r\n错误次数："_gbk + std::to_string(count - successes) +
+           "\r\n识别概率："_gbk + hundredths_text(rate) + "%";
 }
 
 int on_captcha_statistics_clicked(ui::Event&) {
