@@ -149,6 +149,22 @@ void set_error(DWORD e) {
     curl_core::set_last_error(e);
 }
 
+bool add_headers(HeaderList& list, bool given, const std::string& text, DWORD modifiers) {
+    if (!given) {
+        set_error(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    DWORD err = list.apply(text, modifiers);
+    if (err) set_error(err);
+    return err == 0;
+}
+
+bool close_handle(Handles<Object>& handles, const void* h) {
+    if (handles.remove(h)) return true;
+    set_error(ERROR_INVALID_HANDLE);
+    return false;
+}
+
 bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
          curl_core::CookieHook* cookies, Response* out, bool wininet) {
     *out = Response();

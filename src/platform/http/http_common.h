@@ -106,6 +106,39 @@ struct Response {
     std::string reason;
 };
 
+// A session's or connection's object holding its shared state (requests keep it alive).
+template <class State, Object::Kind K> struct Holder : Object {
+    Holder() : Object(K) {}
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+// A layer's request: its headers, its response, and the connection it sends on. The request that
+// sent last owns the connection's body; it gives the connection up when it goes.
+template <class ConnState> struct RequestBase : Object {
+    RequestBase() : Object(request) {}
+    ~RequestBase() override {
+        if (conn && conn->owner == static_cast<const void*>(this)) {
+            conn->conn.cancel();
+            conn->owner = nullptr;
+        }
+    }
+    bool owns_body() const { return response.sent && conn->owner == static_cast<const void*>(this); }
+    std::shared_ptr<ConnState> conn;
+    HeaderList headers;
+    Response response;
+};
+
+constexpr DWORD ERROR_INCORRECT_HANDLE_STATE = 12019;
+
+// HttpAddRequestHeaders' work once the request is found: false and the last error on failure.
+bool add_headers(HeaderList& list, bool given, const std::string& text, DWORD modifiers);
+// Closing a handle of either layer.
+bool close_handle(Handles<Object>& handles, const void* h);
+
+// The body calls of both layers (WinHttpQueryDataAvailable/WinHttpReadData, InternetReadFile).
+template <class R> bool body_available(R* r, DWORD* available, bool wininet);
+template <class R> bool body_read(R* r, void* buffer, DWORD to_read, DWORD* read, bool wininet);
+
 // Runs the request and keeps its response; false and the layer's error number on failure.
 bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
          curl_core::CookieHook* cookies, Response* out, bool wininet);
@@ -130,6 +163,35 @@ template <class T> T* find_handle(Handles<Object>& handles, const void* h, Objec
         return nullptr;
     }
     return static_cast<T*>(o);
+}
+
+template <class R> bool body_available(R* r, DWORD* available, bool wininet) {
+    if (!r->owns_body()) {
+        set_error(ERROR_INCORRECT_HANDLE_STATE);
+        return false;
+    }
+    std::size_t n = 0;
+    if (!r->conn->conn.available(&n)) {
+        set_error(curl_core::win_error(r->conn->conn.failure(), wininet));
+        return false;
+    }
+    if (available) *available = DWORD(n < 0x7FFFFFFF ? n : 0x7FFFFFFF);
+    return true;
+}
+
+template <class R> bool body_read(R* r, void* buffer, DWORD to_read, DWORD* read, bool wininet) {
+    if (read) *read = 0;
+    if (!r->owns_body()) {
+        set_error(ERROR_INCORRECT_HANDLE_STATE);
+        return false;
+    }
+    std::size_t got = 0;
+    if (!r->conn->conn.read(buffer, to_read, &got)) {
+        set_error(curl_core::win_error(r->conn->conn.failure(), wininet));
+        return false;
+    }
+    if (read) *read = DWORD(got);
+    return true;
 }
 
 } // namespace http_common

@@ -39,30 +39,13 @@ struct ConnState {
 
 using http_common::Object;
 
-struct Session : Object {
-    Session() : Object(session) {}
-    std::shared_ptr<SessionState> state = std::make_shared<SessionState>();
-};
+using Session = http_common::Holder<SessionState, Object::session>;
+using Connect = http_common::Holder<ConnState, Object::connect>;
 
-struct Connect : Object {
-    Connect() : Object(connect) {}
-    std::shared_ptr<ConnState> state = std::make_shared<ConnState>();
-};
-
-struct Request : Object {
-    Request() : Object(request) {}
-    ~Request() override {
-        if (conn && conn->owner == this) {
-            conn->conn.cancel();
-            conn->owner = nullptr;
-        }
-    }
-    std::shared_ptr<ConnState> conn;
+struct Request : http_common::RequestBase<ConnState> {
     std::string verb, object;
     DWORD flags = 0, security = 0;
     bool decoding = false;
-    http_common::HeaderList headers;
-    http_common::Response response;
 };
 
 http_common::Handles<Object>& handles() {
@@ -164,26 +147,13 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
 }
 
 BOOL InternetCloseHandle(HINTERNET h) {
-    if (!handles().remove(h)) {
-        set_last_error(http_common::ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return 1;
+    return http_common::close_handle(handles(), h) ? 1 : 0;
 }
 
 BOOL HttpAddRequestHeadersA(HINTERNET request, const char* headers, DWORD length, DWORD modifiers) {
     auto* r = find<Request>(request, Object::request);
-    if (!r) return 0;
-    if (!headers) {
-        set_last_error(http_common::ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    DWORD err = r->headers.apply(text_of(headers, length), modifiers);
-    if (err) {
-        set_last_error(err);
-        return 0;
-    }
-    return 1;
+    return r && http_common::add_headers(r->headers, headers != nullptr,
+                                         headers ? text_of(headers, length) : std::string(), modifiers);
 }
 
 BOOL HttpSendRequestA(HINTERNET request, const char* headers, DWORD headers_length, const void* optional,
@@ -212,19 +182,8 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD info_level, void* buffer, DWORD* si
 
 BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD to_read, DWORD* read) {
     auto* r = find<Request>(request, Object::request);
-    if (!r) return 0;
     if (read) *read = 0;
-    if (!r->response.sent || r->conn->owner != r) {
-        set_last_error(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-        return 0;
-    }
-    std::size_t got = 0;
-    if (!r->conn->conn.read(buffer, to_read, &got)) {
-        set_last_error(curl_core::win_error(r->conn->conn.failure(), true));
-        return 0;
-    }
-    if (read) *read = DWORD(got);
-    return 1;
+    return r && http_common::body_read(r, buffer, to_read, read, true);
 }
 
 BOOL InternetSetOptionA(HINTERNET h, DWORD option, const void* buffer, DWORD length) {
