@@ -107,7 +107,7 @@ int on_captcha_recognize_clicked(ui::Event&) {
     Text url = ui::ctl("编辑框_验证码地址").text();
     Text cookies = ui::ctl("编辑框_验证码Cookies").text();
     Text headers = ui::ctl("编辑框_验证码协议头").text();
-    ByteSet image = url.empty() ? ByteSet() : http_fetch_winhttp_com(url, 0, {}, &cookies, nullptr, &headers);
+    ByteSet image = http_fetch_winhttp_com(url, 0, {}, &cookies, nullptr, &headers);
     captcha_show_image(image);
     recognize_and_show(image);
     return 1;
