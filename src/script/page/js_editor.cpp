@@ -54,6 +54,9 @@ void js_setup_editor(const ui::Unit& e) {
     e.sci(SCI_SETMARGINSENSITIVEN, 2, 1);
     e.sci(SCI_SETFOLDFLAGS, 16);
     e.sci(SCI_SETLEXER, 3);
+    // Properties set before a lexer exists stay with the document and never reach the new lexer.
+    set_property(e, "fold", "1");
+    set_property(e, "fold.compact", "0");
     e.sci_text_arg(
         SCI_SETKEYWORDS, 0,
         "var and break do else elseif end for function if in local not or repeat return then until "

@@ -147,13 +147,17 @@ TEST_F(JsEditorTest, SetUpMessagesReachTheMainEditorAndItShowsTheBeautifiedSampl
 }
 
 TEST_F(JsEditorTest, OtherEditorsAreSetUpWhenTheEditorPageIsAboutToChange) {
-    for (int n = 2; n <= 6; ++n)
-        EXPECT_NE(editor(n).sci(SCI_GETLEXER), 3) << n;
+    constexpr unsigned SCI_SETLEXER = 4001, SCI_SETMARGINWIDTHN = 2242, SCLEX_NULL = 1;
+    for (int n = 1; n <= 6; ++n) { // plain editors, as before any page change
+        editor(n).sci(SCI_SETLEXER, SCLEX_NULL);
+        editor(n).sci(SCI_SETMARGINWIDTHN, 0, 0);
+    }
     ui::ctl("高级选择夹1").click(3);
     for (int n = 2; n <= 6; ++n) {
         EXPECT_EQ(editor(n).sci(SCI_GETLEXER), 3) << n;
         EXPECT_EQ(editor(n).sci(SCI_GETMARGINWIDTHN, 0), 35) << n;
     }
+    EXPECT_EQ(editor(1).sci(SCI_GETLEXER), SCLEX_NULL) << "the first editor is set up only at start";
 }
 
 TEST_F(JsEditorTest, CompletionListsTheWordsBeginningWithTheTypedCharacter) {
