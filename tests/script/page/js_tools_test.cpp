@@ -17,6 +17,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +163,29 @@ TEST_F(JsToolsTest, RunInBrowserWritesThePageAndOpensIt) {
     std::filesystem::create_directory(files::to_native(path));
     click("按钮_浏览器运行");
     EXPECT_EQ(opened_.size(), 1u);
+}
+
+TEST_F(JsToolsTest, BrowserOpenerGetsThePathAsItsOneArgument) {
+    // A stand-in xdg-open on PATH writes its arguments, one per line.
+    const std::string bin = files::to_native(run_.path("bin"));
+    std::filesystem::create_directories(bin);
+    const std::string record = files::to_native(run_.path("args.txt"));
+    {
+        std::ofstream script(bin + "/xdg-open");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    js_set_browser_opener(nullptr);
+    const Text odd = run_.path("a b;$(touch x)'\".html");
+    js_open_in_browser(odd);
+    const Text expected = odd + "\n";
+    for (int i = 0; i < 200 && file_text(run_.path("args.txt")) != expected; ++i)
+        usleep(10000); // the opener runs on its own
+    setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(file_text(run_.path("args.txt")), expected);
+    EXPECT_FALSE(std::filesystem::exists("x"));
 }
 
 TEST_F(JsToolsTest, ImportAndExportThroughTheFileDialog) {
