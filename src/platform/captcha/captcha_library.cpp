@@ -116,6 +116,18 @@ std::optional<Verifier> parse_verifier(std::string_view v) {
     return Verifier{*iterations, *salt, *digest};
 }
 
+bool valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
 // Reads a library file's text; a message in `error` (UTF-8) when it is not one.
 std::optional<Settings> parse_cds(std::string_view text, std::string& error) {
     Settings s;
@@ -160,7 +172,7 @@ std::optional<Settings> parse_cds(std::string_view text, std::string& error) {
             for (unsigned char c : value)
                 if (c < 0x20 || c == 0x7F) ok = false;
             s.whitelist = value;
-            ok = ok && !value.empty();
+            ok = ok && !value.empty() && valid_utf8(value); // Tesseract takes UTF-8
         } else if (key == "length") {
             ok = number(0, kCdsResultSize - 1, s.length);
         } else if (key == "psm") {

@@ -113,6 +113,8 @@ TEST_F(CaptchaLibrary, UnreadableLibrariesAreRefusedWithTheirReason) {
         {"CDS 2\nwhitelist=0\n", "不是识别库文件（首行不是“CDS 1”）"},
         {"CDS 1\n", "识别库缺少字符表（whitelist）"},
         {"CDS 1\nwhitelist=\n", "识别库第2行：“whitelist”的值无效"},
+        {"CDS 1\nwhitelist=\xD6\xD0\xCE\xC4\n", "识别库第2行：“whitelist”的值无效"}, // GBK, not UTF-8
+        {"CDS 1\nwhitelist=0\x01\n", "识别库第2行：“whitelist”的值无效"},
         {"CDS 1\nwhitelist=01\ncolour=red\n", "识别库第3行：未知的名称“colour”"},
         {"CDS 1\nwhitelist=01\nwhitelist=23\n", "识别库第3行：“whitelist”重复"},
         {"CDS 1\nwhitelist=01\njust text\n", "识别库第3行不是“名称=值”"},
@@ -182,6 +184,12 @@ TEST_F(CaptchaLibrary, FreeTimeOutAndWindow) {
     EXPECT_EQ(SetTimeOut(a, -1), 0);
     EXPECT_EQ(SetTimeOut(0, 100), 0);
     EXPECT_EQ(read(a, render_captcha("4729")), "4729");
+    // A whole page of digits takes far longer than a millisecond.
+    std::string page;
+    for (int i = 0; i < 30; ++i)
+        page += "1234567890 ";
+    EXPECT_EQ(SetTimeOut(b, 1), 1);
+    EXPECT_EQ(read(b, render_captcha(page)), "<fail>识别超时");
     char result[kCdsResultSize + 1] = {};
     EXPECT_EQ(GetVcodeFromHWND(a, 1, 0, result, 0), 0);
     EXPECT_EQ(gbk_to_utf8(CdsLastError()), "不支持从窗口识别");
