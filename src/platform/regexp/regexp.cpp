@@ -4,7 +4,9 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace vbscript {
 
@@ -38,19 +40,78 @@ std::size_t Match::Length() const {
     return s.offsets_from(b, at, c_->end(m_, 0)).utf16 - at.utf16;
 }
 
+namespace {
+
+// One searcher per thread: match data, and a match context with the limits and a JIT stack
+// of its own (a JIT stack serves one thread at a time).
+struct Searcher {
+    Searcher(pcre2_code* code, bool jit) : code(code), jit(jit) {
+        context = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(context, RegExp::kMatchLimit);
+        pcre2_set_depth_limit(context, RegExp::kMatchLimit);
+        pcre2_set_heap_limit(context, 256 * 1024); // KiB, for the interpreter when JIT is not there
+        if (jit) {
+            stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
+            if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
+        }
+        data = pcre2_match_data_create_from_pattern(code, nullptr);
+    }
+    ~Searcher() {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        if (stack) pcre2_jit_stack_free(stack);
+    }
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // PCRE2's result code; options PCRE2_NO_UTF_CHECK once the subject is known to be valid.
+    int search(const Subject& s, std::size_t start, std::uint32_t options) {
+        auto subject = reinterpret_cast<PCRE2_SPTR>(s.utf8().data());
+        return jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
+                              : pcre2_match(code, subject, s.size(), start, options, data, context);
+    }
+    const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer(data); }
+
+    pcre2_code* code;
+    bool jit;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+};
+
+constexpr std::size_t kStop = std::size_t(-1);
+
+// Where the global loop searches next after a match: at its end, one character further after
+// an empty match; kStop after an empty match at the very end.
+std::size_t next_start(const Subject& s, const PCRE2_SIZE* ov) {
+    std::size_t start = ov[1];
+    if (ov[1] != ov[0]) return start;
+    if (start >= s.size()) return kStop;
+    ++start;
+    while (start < s.size() && (s.utf8()[start] & 0xC0) == 0x80)
+        ++start;
+    return start;
+}
+
+RegExpError error_of(int rc) {
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+        rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        return RegExpError::MatchLimit;
+    if (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21) return RegExpError::Subject;
+    return RegExpError::Other;
+}
+
+} // namespace
+
 struct RegExp::Compiled {
     std::string pattern;
     bool ignore_case = false, multiline = false;
     pcre2_code* code = nullptr;
-    pcre2_match_data* data = nullptr;
-    pcre2_match_context* context = nullptr;
-    pcre2_jit_stack* stack = nullptr;
     bool jit = false;
+    std::unique_ptr<Searcher> searcher;
 
     ~Compiled() {
-        if (data) pcre2_match_data_free(data);
-        if (context) pcre2_match_context_free(context);
-        if (stack) pcre2_jit_stack_free(stack);
+        searcher.reset();
         if (code) pcre2_code_free(code);
     }
 };
@@ -104,15 +165,7 @@ bool RegExp::compile() {
         return false;
     }
     c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;
-    c->context = pcre2_match_context_create(nullptr);
-    pcre2_set_match_limit(c->context, kMatchLimit);
-    pcre2_set_depth_limit(c->context, kMatchLimit);
-    pcre2_set_heap_limit(c->context, 256 * 1024); // KiB, for the interpreter when JIT is not there
-    if (c->jit) {
-        c->stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
-        if (c->stack) pcre2_jit_stack_assign(c->context, nullptr, c->stack);
-    }
-    c->data = pcre2_match_data_create_from_pattern(c->code, nullptr);
+    c->searcher = std::make_unique<Searcher>(c->code, c->jit);
     compiled_ = std::move(c);
     return true;
 }
@@ -120,37 +173,135 @@ bool RegExp::compile() {
 // The global loop of the script language: each search starts where the last match ended, and
 // one character further after an empty match. Calls on_match(ovector) for every match.
 template <class OnMatch> bool RegExp::each_match(const Subject& s, OnMatch&& on_match) {
-    const Compiled& c = *compiled_;
-    auto subject = reinterpret_cast<PCRE2_SPTR>(s.utf8().data());
-    std::size_t length = s.size(), start = 0;
+    Searcher& searcher = *compiled_->searcher;
     // The first search checks the subject's UTF-8 unless it was decoded here; later ones need not.
     std::uint32_t options = s.valid_utf8() ? PCRE2_NO_UTF_CHECK : 0;
-    while (start <= length) {
-        int rc = c.jit && options
-                     ? pcre2_jit_match(c.code, subject, length, start, options, c.data, c.context)
-                     : pcre2_match(c.code, subject, length, start, options, c.data, c.context);
+    for (std::size_t start = 0; start <= s.size();) {
+        int rc = searcher.search(s, start, options);
         options = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) break;
-        if (rc < 0) {
-            PCRE2_UCHAR buf[256];
-            pcre2_get_error_message(rc, buf, sizeof buf);
-            message_ = reinterpret_cast<const char*>(buf);
-            error_ = rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-                             rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT
-                         ? RegExpError::MatchLimit
-                     : rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21 ? RegExpError::Subject
-                                                                                   : RegExpError::Other;
-            return false;
-        }
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.data);
-        on_match(ov);
+        if (rc < 0) return fail(rc);
+        on_match(searcher.ovector());
         if (!Global) break;
-        start = ov[1];
-        if (ov[1] == ov[0]) {
-            if (start >= length) break;
-            ++start;
-            while (start < length && (s.utf8()[start] & 0xC0) == 0x80)
-                ++start;
+        start = next_start(s, searcher.ovector());
+    }
+    return true;
+}
+
+bool RegExp::fail(int rc) {
+    PCRE2_UCHAR buf[256];
+    pcre2_get_error_message(rc, buf, sizeof buf);
+    message_ = reinterpret_cast<const char*>(buf);
+    error_ = error_of(rc);
+    return false;
+}
+
+namespace {
+
+// The matches of a global search that starts at `begin`, kept while they start before `end`;
+// found on a thread of its own as a guess at what the one global loop will find there.
+struct Part {
+    std::size_t begin = 0, end = 0;
+    std::vector<std::size_t> offsets; // per match: begin and end of each group (PCRE2_UNSET kept)
+    std::vector<std::size_t> from;    // the search position that found each match
+    std::size_t last_from = 0;        // the search position after the last kept match
+    enum {
+        Boundary,
+        Exhausted,
+        Failed
+    } how = Exhausted; // what that search found: a match at or after end, none, an error
+    std::size_t count() const { return from.size(); }
+};
+
+void search_part(pcre2_code* code, bool jit, const Subject& s, std::size_t stride, Part& part) {
+    Searcher searcher(code, jit);
+    std::size_t pos = part.begin;
+    while (true) {
+        part.last_from = pos;
+        if (pos == kStop || pos > s.size()) {
+            part.how = Part::Exhausted;
+            return;
+        }
+        int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            part.how = Part::Exhausted;
+            return;
+        }
+        if (rc < 0) {
+            part.how = Part::Failed;
+            return;
+        }
+        const PCRE2_SIZE* ov = searcher.ovector();
+        if (ov[0] >= part.end) {
+            part.how = Part::Boundary;
+            return;
+        }
+        part.offsets.insert(part.offsets.end(), ov, ov + stride);
+        part.from.push_back(pos);
+        pos = next_start(s, ov);
+    }
+}
+
+} // namespace
+
+// The global loop over a large subject in parts: each part is searched on its own thread from
+// its start, then one pass walks the loop from the subject's start and takes a part's matches
+// from the first one whose search position the loop reaches, searching itself only where a
+// match reaches over into the next part. A search at a given position finds the same match
+// whatever position it started from, so the result is that of the one loop.
+bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsigned parts_wanted) {
+    const std::size_t stride = into.stride_;
+    std::vector<Part> parts(parts_wanted);
+    for (unsigned k = 0; k < parts_wanted; ++k) {
+        std::size_t b = s.size() / parts_wanted * k;
+        while (b < s.size() && (s.utf8()[b] & 0xC0) == 0x80)
+            ++b;
+        parts[k].begin = b;
+    }
+    for (unsigned k = 0; k < parts_wanted; ++k)
+        parts[k].end = k + 1 < parts_wanted ? parts[k + 1].begin : kStop;
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < parts_wanted; ++k)
+        helpers.emplace_back(search_part, compiled_->code, compiled_->jit, std::cref(s), stride,
+                             std::ref(parts[k]));
+    search_part(compiled_->code, compiled_->jit, s, stride, parts[0]);
+    for (auto& h : helpers)
+        h.join();
+
+    auto take = [&](const std::size_t* ov) {
+        for (std::size_t k = 0; k < stride; ++k)
+            into.offsets_.push_back(ov[k] == PCRE2_UNSET ? MatchCollection::npos : ov[k]);
+        ++into.count_;
+    };
+    Searcher& searcher = *compiled_->searcher;
+    std::size_t pos = 0, r = 0;
+    while (pos != kStop && pos <= s.size()) {
+        while (r + 1 < parts.size() && pos >= parts[r + 1].begin)
+            ++r;
+        Part& part = parts[r];
+        // The first guessed match starting at or after pos, if its own search began no later.
+        std::size_t j = 0, lo = 0, hi = part.count();
+        while (lo < hi) {
+            std::size_t mid = (lo + hi) / 2;
+            if (part.offsets[mid * stride] < pos)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        j = lo;
+        if (j < part.count() && part.from[j] <= pos) {
+            for (; j < part.count(); ++j)
+                take(&part.offsets[j * stride]);
+            pos = part.last_from;
+        } else if (j == part.count() && part.last_from <= pos && part.how != Part::Failed) {
+            if (part.how == Part::Exhausted) break;
+            pos = part.end; // nothing starts before the next part
+        } else {
+            int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
+            if (rc == PCRE2_ERROR_NOMATCH) break;
+            if (rc < 0) return fail(rc);
+            take(searcher.ovector());
+            pos = next_start(s, searcher.ovector());
         }
     }
     return true;
@@ -173,11 +324,16 @@ std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Sub
     std::uint32_t groups = 0;
     pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
     coll->stride_ = 2 * (std::size_t(groups) + 1);
-    bool ok = each_match(*subject, [&](const PCRE2_SIZE* ov) {
-        for (std::size_t k = 0; k < coll->stride_; ++k)
-            coll->offsets_.push_back(ov[k] == PCRE2_UNSET ? MatchCollection::npos : std::size_t(ov[k]));
-        ++coll->count_;
-    });
+    unsigned parts = 1;
+    if (Global && subject->valid_utf8() && subject->size() >= parallel_from)
+        parts = std::max(1u, std::min(parallel_parts, std::thread::hardware_concurrency()));
+    bool ok = parts > 1 ? each_match_in_parts(*subject, *coll, parts)
+                        : each_match(*subject, [&](const PCRE2_SIZE* ov) {
+                              for (std::size_t k = 0; k < coll->stride_; ++k)
+                                  coll->offsets_.push_back(ov[k] == PCRE2_UNSET ? MatchCollection::npos
+                                                                                : std::size_t(ov[k]));
+                              ++coll->count_;
+                          });
     if (!ok) return nullptr;
     coll->subject_ = std::move(subject);
     return coll;

@@ -99,6 +99,11 @@ class RegExp {
     RegExpError error() const { return error_; }
     const std::string& error_message() const { return message_; }
 
+    // A global Execute over a decoded subject of at least parallel_from bytes searches it in
+    // up to parallel_parts parts on as many threads (same result as one loop).
+    std::size_t parallel_from = std::size_t(4) << 20;
+    unsigned parallel_parts = 4;
+
     // Backtracking steps allowed in one search before it is stopped.
     static constexpr unsigned kMatchLimit = 20'000'000;
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
@@ -108,6 +113,8 @@ class RegExp {
     struct Compiled;
     bool compile();
     template <class OnMatch> bool each_match(const Subject& s, OnMatch&& on_match);
+    bool each_match_in_parts(const Subject& s, MatchCollection& into, unsigned parts);
+    bool fail(int pcre2_result);
 
     std::unique_ptr<Compiled> compiled_;
     RegExpError error_ = RegExpError::None;

@@ -1,7 +1,10 @@
+#include "platform/codepage.h"
 #include "platform/regexp/regexp.h"
 #include "platform/regexp/translate.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <string>
 #include <string_view>
@@ -305,6 +308,54 @@ TEST(RegExpSubject, InvalidUtf8IsRejected) {
     re.Pattern = "a";
     EXPECT_EQ(re.Execute("a\xff"), nullptr);
     EXPECT_EQ(re.error(), RegExpError::Subject);
+}
+
+// Every group's offsets of every match, for comparing two runs.
+std::vector<std::size_t> all_offsets(const vbscript::MatchCollection& m) {
+    std::vector<std::size_t> out;
+    for (int i = 0; i < m.Count(); ++i)
+        for (int g = 0; g <= m.groups(); ++g) {
+            out.push_back(m.begin(i, g));
+            out.push_back(m.end(i, g));
+        }
+    return out;
+}
+
+TEST(RegExpParts, SearchInPartsGivesTheOneLoopsMatches) {
+    std::mt19937 rng(11);
+    const char* pieces[] = {"a", "b", " ", "c", "\n", "中", "ab", "aaa"};
+    std::string utf8;
+    for (int i = 0; i < 6000; ++i) {
+        utf8 += pieces[rng() % 8];
+    }
+    auto subject = vbscript::Subject::from_gbk(codepage::utf8_to_gbk(utf8));
+    struct Case {
+        const char* pattern;
+        bool multiline;
+    } cases[] = {{"a+", false},        {"a*", false},      {"(a|b)*c", false},
+                 {"\\w+", false},      {"^\\w+", true},    {"$", true},
+                 {"", false},          {"(?<=a)b", false}, {"a[^]{0,300}?c", false},
+                 {"[^c]{200}", false}, {"\\b", false},     {"(a)|(b)", false},
+                 {".*", true},         {"中+|(x)", false}, {"^a", false}};
+    for (auto& c : cases) {
+        RegExp one, parts;
+        for (RegExp* re : {&one, &parts}) {
+            re->Pattern = c.pattern;
+            re->Global = true;
+            re->Multiline = c.multiline;
+        }
+        one.parallel_from = std::size_t(-1);
+        auto expected = one.Execute(subject);
+        ASSERT_NE(expected, nullptr) << c.pattern;
+        for (unsigned n : {2u, 3u, 7u}) {
+            parts.parallel_from = 0;
+            parts.parallel_parts = n;
+            auto got = parts.Execute(subject);
+            ASSERT_NE(got, nullptr) << c.pattern;
+            EXPECT_EQ(got->Count(), expected->Count()) << c.pattern << " in " << n << " parts";
+            EXPECT_TRUE(all_offsets(*got) == all_offsets(*expected)) << c.pattern << " in " << n << " parts";
+        }
+    }
 }
 
 } // namespace
