@@ -222,7 +222,11 @@ TEST(HttpClientDefaults, EachClientsOwnSet) {
         check(c.response_text(), com, false);
         Text post = "POST";
         c.open(post, s.url("/echo"));
-        c.send_text(Text(""));
+        c.send_text();
+        check(c.response_text(), com, true);
+        Text get = "GET";
+        c.open(get, s.url("/echo"));
+        c.send_text(Text("")); // an empty body that is given still counts
         check(c.response_text(), com, true);
     }
     {

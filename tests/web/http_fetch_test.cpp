@@ -139,6 +139,17 @@ TEST_F(FetchTest, ComUsesAGivenRequestObjectAndBytesBody) {
     EXPECT_EQ(req->Status(), 200); // still the caller's object
 }
 
+TEST_F(FetchTest, ComTimeoutMinusOneKeepsTheObjectsOwnTimeouts) {
+    auto req = winhttp_com::create_object("WinHttp.WinHttpRequest.5.1");
+    req->SetTimeouts(300, 300, 300, 300);
+    int status = -1;
+    EXPECT_TRUE(http_fetch_winhttp_com(server_->url("/hang"), 0, {}, nullptr, nullptr, nullptr, nullptr,
+                                       &status, false, {}, {}, -1, {}, {}, 1, req)
+                    .empty());
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(req->LastErrorNumber(), 0); // ended by its own limit, not the routine's 15 s
+}
+
 TEST_F(FetchTest, ApiStatusTextHeadersAndCookies) {
     Text cookies = "c=1";
     Text headers = "X-Mine: 1";
