@@ -83,6 +83,10 @@ bool contains_gbk(const Text& hay, const Text& needle) {
 }
 } // namespace
 
+bool api_contains_no_case(const Text& hay, const Text& needle) {
+    return contains_gbk(api_lower_ascii(hay), api_lower_ascii(needle));
+}
+
 bool api_routine_mentions_api(const edb::Database& db, const Text& api_name) {
     return contains_gbk(api_lower_ascii(db.read_text(kRoutineApis)), "/" + api_lower_ascii(api_name));
 }

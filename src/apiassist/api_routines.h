@@ -31,6 +31,8 @@ std::vector<std::pair<Text, int>> api_routine_names();
 
 // GBK text with ASCII letters lowered; two-byte characters stay as they are.
 Text api_lower_ascii(const Text& s);
+// Whether `hay` contains `needle` at a character boundary, ASCII letters compared without case.
+bool api_contains_no_case(const Text& hay, const Text& needle);
 
 // The development environment's program: the run directory with every "wizard" removed,
 // followed by "e.exe".
