@@ -30,7 +30,8 @@ int elapsed_since(unsigned start) {
     return int(tick_count() - start);
 }
 
-// 画板_识别结果 cleared and the result written at 0, 0.
+// 画板_识别结果 cleared and the result written at 0, 0. The runtime's drawing board draws no text,
+// so the page's template makes it a label, which shows its text from the top-left corner.
 void show_result(const Text& result) {
     ui::Unit board = ui::ctl("画板_识别结果");
     board.clear();
