@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(RegexObject, PatternThatDoesNotCompile) {
@@ -131,6 +133,32 @@ TEST(RegexObject, ChineseClassOnGbkSubject) {
     int pos = 0;
     EXPECT_EQ(r.match_text(2, &pos), "汉字"_gbk);
     EXPECT_EQ(pos, 8);
+}
+
+} // namespace
+
+namespace {
+
+// Past a few megabytes the subject is decoded and searched in parts: positions stay exact.
+TEST(RegexObject, LargeSubjectPositions) {
+    Text subject;
+    std::vector<int> href_at;
+    for (int i = 0; subject.size() < (std::size_t(5) << 20); ++i) {
+        subject += "第"_gbk + std::to_string(i) + "条：新闻<a href=\""_gbk;
+        href_at.push_back(int(subject.size()));
+        subject += std::to_string(i) + "\">";
+    }
+    RegexObject r;
+    ASSERT_TRUE(r.execute("href=\"(\\d+)\""_gbk, subject, true));
+    ASSERT_EQ(r.match_count(), int(href_at.size()));
+    for (int i = 1; i <= r.match_count(); i += 997) {
+        int pos = 0;
+        EXPECT_EQ(r.submatch_text(i, 1, &pos), std::to_string(i - 1));
+        EXPECT_EQ(pos, href_at[std::size_t(i - 1)]);
+    }
+    int last = 0;
+    r.submatch_text(r.match_count(), 1, &last);
+    EXPECT_EQ(last, href_at.back());
 }
 
 } // namespace
