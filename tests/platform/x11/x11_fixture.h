@@ -80,6 +80,7 @@ struct WindowSpec {
     xcb_window_t parent = 0; // 0: the root
     bool map = true;
     std::uint32_t background = 0xFFFFFF; // pixel value
+    bool override_redirect = false;      // not managed by the window manager
     std::vector<std::uint32_t> net_wm_icon;
 };
 
@@ -89,11 +90,11 @@ class TestWindow {
         Conn& k = Conn::get();
         xcb_connection_t* c = k.c;
         id = xcb_generate_id(c);
-        std::uint32_t values[] = {spec.background};
+        std::uint32_t values[] = {spec.background, spec.override_redirect ? 1u : 0u};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, id, spec.parent ? spec.parent : k.s->root,
                           std::int16_t(spec.x), std::int16_t(spec.y), std::uint16_t(spec.w),
                           std::uint16_t(spec.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, k.s->root_visual,
-                          XCB_CW_BACK_PIXEL, values);
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         if (!spec.cls.empty()) {
             std::string v = spec.cls + '\0' + spec.cls + '\0';
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
@@ -107,7 +108,7 @@ class TestWindow {
                                 std::uint32_t(spec.net_wm_icon.size()), spec.net_wm_icon.data());
         if (spec.map) xcb_map_window(c, id);
         xcb_flush(c);
-        if (spec.map && !spec.parent && k.window_manager())
+        if (spec.map && !spec.parent && !spec.override_redirect && k.window_manager())
             wait_for([&] { return k.has_property(id, "WM_STATE"); });
         wait_until_viewable(spec.map);
     }
