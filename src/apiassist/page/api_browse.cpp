@@ -17,7 +17,8 @@ ui::Unit C(const char* name) {
     return ui::ctl(name);
 }
 
-// Added to every measured width and height so that a fitted cell shows its text whole.
+// Added to every measured width (and a little to the height) so that a fitted cell shows its
+// text whole inside the cell's padding.
 int g_measure_margin = 0;
 
 // The grid control seen through the formatter's grid operations. Its colours are kept here,
@@ -70,7 +71,7 @@ UnitGrid& grid2() {
 
 std::pair<int, int> measure_on_canvas(const Text& t) {
     auto [w, h] = C("画板1").measure_text(t);
-    return {w + g_measure_margin, h + g_measure_margin};
+    return {w + g_measure_margin, h + g_measure_margin / 2};
 }
 
 // A grid reduced to one empty white cell.

@@ -64,6 +64,7 @@ class ApiPage : public ::testing::Test {
         });
         api_init_catalogue();
     }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + g_dir + "'").c_str()); }
     void SetUp() override {
         C("选择夹_选用区").set_current(0);
         C("选择列表框_选用API").clear();
@@ -284,7 +285,8 @@ TEST_F(ApiPage, RemoveMovesTheSelectionAndRelatedRoutinesFollowTheChosenApis) {
     ui::Unit routines = C("选择列表框_选用例程");
     auto names = [&] {
         std::vector<Text> n;
-        for (int i = 0; i < routines.count(); ++i) n.push_back(routines.item(i));
+        for (int i = 0; i < routines.count(); ++i)
+            n.push_back(routines.item(i));
         return n;
     };
     EXPECT_EQ(names(), (std::vector<Text>{G("窗口标题例程.e"), G("矩形例程.e")}));
