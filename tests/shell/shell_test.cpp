@@ -28,7 +28,8 @@ TEST(Globals, CreatedInOrderAndEachReleasedOnceLoaderLast) {
     EXPECT_EQ(shell::g_regex_found_position, -1);
 
     shell::g_current_version = "2.4";
-    shell::g_js_word_list->push_back("for");
+    shell::g_js_word_list.append({"for"});
+    shell::g_api_catalogue.push_back("line");
     shell::free_globals();
     shell::free_globals(); // a second run frees nothing again
     std::map<std::string, int> times;
@@ -42,6 +43,8 @@ TEST(Globals, CreatedInOrderAndEachReleasedOnceLoaderLast) {
     EXPECT_EQ(freed.back(), "g_memory_dll_loader");
     EXPECT_EQ(freed.front(), "g_cipher_script") << "declaration order";
     EXPECT_FALSE(shell::g_script_engine);
+    EXPECT_TRUE(g_js_word_list.words()->empty()) << "the subsystem's own object was released";
+    EXPECT_TRUE(g_api_catalogue.empty());
     EXPECT_TRUE(shell::g_current_version.empty());
     shell::set_global_observers(nullptr, nullptr);
 }

@@ -12,7 +12,17 @@ using namespace shell;
 
 namespace {
 std::vector<Text> g_command_line;
+std::function<ByteSet(const Text&)> g_version_fetcher;
 } // namespace
+
+void shell_set_version_fetcher(std::function<ByteSet(const Text& url)> fetch) {
+    g_version_fetcher = std::move(fetch);
+}
+
+ByteSet shell_fetch_version_file() {
+    const Text url = shell_version_file_url();
+    return g_version_fetcher ? g_version_fetcher(url) : http_fetch_winhttp_com(url);
+}
 
 void shell_set_command_line(std::vector<Text> args) {
     g_command_line = std::move(args);
@@ -46,7 +56,7 @@ Text shell_sample_script() {
 int on_main_window_created(ui::Event&) {
     apply_skin_by_index(16);
     g_current_version = "2.4";
-    g_latest_version = bytes_as_text(http_fetch_winhttp_com(shell_version_file_url()));
+    g_latest_version = bytes_as_text(shell_fetch_version_file());
     if (!g_latest_version.empty() && g_latest_version != g_current_version) {
         Text msg = "发现新的版本："_gbk + g_latest_version + "版本，是否更新下载？"_gbk;
         if (ui::message_box(msg, "新版本提示："_gbk, ui::MB_YESNO) == ui::IDYES)

@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "ui/runtime.h"
 
+#include <functional>
 #include <vector>
 
 // Registers the main window's base template and the shell's handlers.
@@ -14,6 +15,10 @@ void shell_set_command_line(std::vector<Text> args);
 constexpr const char* kUpdateWindow = "update";
 // The version file on the maker's site (a setting), always over HTTPS.
 Text shell_version_file_url();
+// The version file's bytes: http_fetch_winhttp_com with every other argument at its default.
+ByteSet shell_fetch_version_file();
+// Tests fetch the version file their own way; an empty function restores the real fetch.
+void shell_set_version_fetcher(std::function<ByteSet(const Text& url)> fetch);
 // The sample script put into 代码编辑框1 at start.
 Text shell_sample_script();
 

@@ -10,9 +10,9 @@
 #include "shell/startup.h"
 #include "ui/runtime.h"
 #include "web/page/register.h"
+#include "winspy/page/register.h"
 
 #include <cstdlib>
-#include "winspy/page/register.h"
 
 namespace {
 void (*g_exit_routine)() = nullptr;
@@ -34,6 +34,7 @@ int program_start(int argc, char** argv) {
     ui::init(argc, argv);
     shell_set_command_line(shell_command_line_args(argc, argv));
     shell::init_globals();
+    json_page_use_globals(shell::g_json_parser.get(), shell::g_json_engine.get(), shell::g_json_path.get());
     g_exit_routine = shell::free_globals;
     js_module_init();
     shell_module_init();

@@ -26,15 +26,15 @@
 
 extern char** environ;
 
+namespace {
+
 // The version file as the test's "server" gives it; the shell calls this in place of the network.
 Text g_test_version_text;
 Text g_test_version_url;
-ByteSet http_fetch_winhttp_com(const Text& url) {
+ByteSet test_version_fetch(const Text& url) {
     g_test_version_url = url;
     return to_bytes(g_test_version_text);
 }
-
-namespace {
 
 using namespace std::chrono_literals;
 
@@ -46,6 +46,7 @@ class ProgramTest : public ::testing::Test {
         std::filesystem::create_directories(dir_);
         files::set_run_directory(files::from_native(dir_.string()));
         g_test_version_text.clear();
+        shell_set_version_fetcher(test_version_fetch);
         boxes_.clear();
         ui::set_message_box_answerer([this](const Text& t, const Text& title, int) {
             boxes_.push_back(title + "|" + t);
@@ -54,6 +55,7 @@ class ProgramTest : public ::testing::Test {
     }
     void TearDown() override {
         ui::set_message_box_answerer(nullptr);
+        shell_set_version_fetcher(nullptr);
         std::filesystem::remove_all(dir_);
     }
 
@@ -120,7 +122,16 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndReleasesEveryGlobalOnceAtExit) {
             EXPECT_FALSE(ui::ctl(m).visible()) << m;
         EXPECT_EQ(ui::ctl("窗口探测_菜单").count(), 5);
         EXPECT_EQ(ui::ctl("菜单_检查更新").text(), "检查更新"_gbk);
+        // The pages work on the shell's objects.
+        EXPECT_EQ(&json_page_parser(), shell::g_json_parser.get());
+        EXPECT_EQ(&json_page_engine(), shell::g_json_engine.get());
+        EXPECT_EQ(&json_page_paths(), shell::g_json_path.get());
+        ASSERT_NE(g_script_engine, nullptr);
+        Text value;
+        ui::run_on_ui([&] { value = g_script_engine->eval("6*7"); }); // the engine's own thread
+        EXPECT_EQ(value, "42");
     });
+    EXPECT_NE(&json_page_parser(), shell::g_json_parser.get()) << "the page lets go at exit";
     EXPECT_NE(g_process_heap, HANDLE(0));
     EXPECT_FALSE(files::file_exists(files::config_path("JS.html"))) << "deleted when the window goes";
     std::map<std::string, int> times;
