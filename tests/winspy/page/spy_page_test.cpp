@@ -74,8 +74,9 @@ class SpyPageTest : public ::testing::Test {
 } // namespace
 
 TEST_F(SpyPageTest, PageHasItsControlsAndTheFinderPicture) {
-    for (const char* name : {"图片框_探测", "标签18", "图片框2", "编辑框_窗口句柄", "编辑框父窗口类名", "编辑框线程ID_",
-                             "树型框_窗口", "编辑框_搜索", "按钮_查找1", "按钮_操作", "时钟1"})
+    for (const char* name :
+         {"图片框_探测", "标签18", "图片框2", "编辑框_窗口句柄", "编辑框父窗口类名", "编辑框线程ID_",
+          "树型框_窗口", "编辑框_搜索", "按钮_查找1", "按钮_操作", "时钟1"})
         EXPECT_TRUE(ui::ctl(name).valid()) << name;
     EXPECT_EQ(codepage::gbk_to_utf8(ui::ctl("标签18").text()), "按下此标志不放拖动到要探测的窗口即可");
     EXPECT_EQ(ui::ctl("图片框_探测").get_int("picture_width"), 32);
@@ -162,14 +163,10 @@ TEST_F(SpyPageTest, SearchMatchesHandleClassOrThirdPartExactly) {
         Text search;
         int item; // -1: not found
     } cases[] = {
-        {handle, ib},
-        {handle.substr(0, handle.size() - 1) + "9999", -1}, // no prefix or near match
-        {"SpySearchA", ia},
-        {"plain", ib},
-        {"left", ia},
-        {"left|right", -1}, // the title splits; only its first part is compared
-        {"right", -1},
-        {"spysearcha", -1},
+        {handle, ib},       {handle.substr(0, handle.size() - 1) + "9999", -1}, // no prefix or near match
+        {"SpySearchA", ia}, {"plain", ib},
+        {"left", ia},       {"left|right", -1}, // the title splits; only its first part is compared
+        {"right", -1},      {"spysearcha", -1},
     };
     for (const Case& c : cases) {
         boxes.clear();
