@@ -549,12 +549,15 @@ def struct_members(cname, prefix="", depth=0, body=None):
     for decl in split_members(body):
         if isinstance(decl, tuple):
             kind, inner, name = decl
+            if re.fullmatch(r"DUMMY(UNION|STRUCT)NAME\d*|_?u\d*|s\d*", name or ""):
+                name = ""  # anonymous in the headers' own reading
             sub = prefix + (name + "_" if name else "")
             if kind == "union":
                 alts = []
                 for alt in split_members(inner):
                     if isinstance(alt, tuple):
-                        alts.append(struct_members(cname, sub + (alt[2] + "_" if alt[2] else ""), depth + 1, alt[1]))
+                        alt_name = "" if re.fullmatch(r"DUMMY(UNION|STRUCT)NAME\d*|s\d*", alt[2] or "") else alt[2]
+                        alts.append(struct_members(cname, sub + (alt_name + "_" if alt_name else ""), depth + 1, alt[1]))
                     else:
                         alts.append(struct_members(cname, sub, depth + 1, alt + ";"))
                 best = max(alts, key=layout_size)

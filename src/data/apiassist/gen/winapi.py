@@ -41,6 +41,61 @@ def _strip_comments(t):
 
 _CACHE = {}
 
+# What the headers are read as: 32-bit, ANSI, C, not the Macintosh build.
+_FALSE = {"_MAC", "_WIN64", "UNICODE", "_UNICODE", "__cplusplus", "_M_IA64", "_M_AMD64", "_M_X64",
+          "__x86_64", "__x86_64__", "__ia64__", "_IA64_", "_AMD64_", "__aarch64__", "_ARM64_", "__arm__",
+          "NONAMELESSUNION", "NONAMELESSSTRUCT", "WINAPI_FAMILY_PARTITION_NEVER"}
+
+
+def _condition(expr):
+    """True, False or None (unknown: keep) for an #if expression."""
+    e = expr.strip()
+    m = re.fullmatch(r"!?\s*defined\s*\(?\s*(\w+)\s*\)?", e)
+    if m and m.group(1) in _FALSE:
+        return e.startswith("!")
+    if e in _FALSE:
+        return False
+    return None
+
+
+def _conditionals(text):
+    """Drops the branches of #if blocks that a 32-bit ANSI C build does not see."""
+    out = []
+    stack = []  # per open #if: (keeping now, a branch already taken, parent keeping)
+    keep = True
+    for line in text.split("\n"):
+        m = re.match(r"\s*#\s*(ifdef|ifndef|if|elif|else|endif)\b(.*)", line)
+        if not m:
+            if keep:
+                out.append(line)
+            continue
+        kind, rest = m.group(1), m.group(2)
+        if kind in ("ifdef", "ifndef", "if"):
+            if kind == "ifdef":
+                c = False if rest.strip() in _FALSE else None
+            elif kind == "ifndef":
+                c = True if rest.strip() in _FALSE else None
+            else:
+                c = _condition(rest)
+            branch = c is not False
+            stack.append([branch, c is True, keep, c is None])
+            keep = keep and branch
+        elif kind == "elif" and stack:
+            top = stack[-1]
+            c = _condition(rest)
+            branch = (not top[1]) and c is not False if not top[3] else True
+            top[0], top[1] = branch, top[1] or c is True
+            keep = top[2] and branch
+        elif kind == "else" and stack:
+            top = stack[-1]
+            branch = True if top[3] else not top[0] and not top[1]
+            top[0] = branch
+            keep = top[2] and branch
+        elif kind == "endif" and stack:
+            keep = stack.pop()[2]
+        out.append("")
+    return "\n".join(out)
+
 
 def headers():
     if "text" in _CACHE:
@@ -67,7 +122,7 @@ def headers():
             continue
         seen.add(name)
         text.append(_strip_comments(open(p, encoding="latin-1").read()))
-    full = "\n".join(text)
+    full = "\n".join(_conditionals(t) for t in text)
     defines = {}
     for m in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+(\w+)[ \t]+\(?(0x[0-9A-Fa-f]+|\d+)[uUlL]*\)?[ \t]*$", full, re.M):
         defines.setdefault(m.group(1), int(m.group(2), 16) if m.group(2).lower().startswith("0x") else int(m.group(2)))
