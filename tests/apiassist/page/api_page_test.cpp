@@ -371,8 +371,29 @@ TEST_F(ApiPage, OpeningAndSavingRoutines) {
     EXPECT_TRUE(files::file_exists(files::from_native(folder) + "/" + G("窗口标题例程1.e")));
     ASSERT_EQ(g_started.size(), 2u);
     EXPECT_EQ(g_started[1][1], folder + "/" + "窗口标题例程1.e");
+    // Checking a routine asks first; Yes opens it through the save dialog.
+    answer = ui::IDYES;
+    boxes.clear();
+    const Text asked = files::from_native(g_dir) + "/asked.e";
+    ui::set_file_dialog_answerer([&](bool, const Text&) { return asked; });
+    routines.set_item_checked(0, false);
+    boxes.clear();
+    routines.set_item_checked(0, true);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), G("是否要打开例程“窗口标题例程.e”？"));
+    EXPECT_EQ(to_text(*files::read_file(asked)), "CNWTEPRG one");
     ui::set_file_dialog_answerer(nullptr);
     ui::set_folder_dialog_answerer(nullptr);
+}
+
+TEST_F(ApiPage, CodeAndTextFormsSwapTheViews) {
+    C("选择夹_主控制").set_current(4);
+    C("单选框_文本形式").fire("clicked");
+    EXPECT_FALSE(C("高级表格1").visible());
+    EXPECT_TRUE(C("编辑框_文本形式").visible());
+    C("单选框_代码形式").fire("clicked");
+    EXPECT_TRUE(C("高级表格1").visible());
+    EXPECT_FALSE(C("编辑框_文本形式").visible());
 }
 
 } // namespace
