@@ -107,6 +107,20 @@ void BM_CollectWindowTree(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectWindowTree)->Unit(benchmark::kMillisecond);
 
+// What one timer tick of the finder reads about a window's process.
+void BM_ProcessRoutinesOfOneTick(benchmark::State& state) {
+    if (!windows_once().c || !windows::display_available()) return state.SkipWithError("no X display");
+    HWND w = windows_once().tops[0];
+    for (auto _ : state) {
+        Text name = spy_window_process_name(w);
+        std::uint32_t pid = spy_process_id_by_name(name);
+        std::int64_t parent = spy_parent_process_id(pid);
+        Text parent_name = spy_process_module_name(std::uint32_t(parent));
+        benchmark::DoNotOptimize(spy_find_window(parent_name));
+    }
+}
+BENCHMARK(BM_ProcessRoutinesOfOneTick)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -51,6 +51,9 @@ struct SpyTreeItem {
     int depth = 0;
 };
 
+// A text split at every "|" (an item text: handle, class, title and what a title's own "|" split off).
+std::vector<Text> spy_split_bar(const Text& text);
+
 // The stored image list (pictures 0 to 20) and the working copy that own icons are appended to.
 const std::vector<ByteSet>& spy_stored_image_list();
 extern std::vector<ByteSet> g_spy_image_list;

@@ -20,16 +20,6 @@ constexpr std::string_view kClassList =
     "Button|Edit|Static|SysListView32|SysHeader32|ScrollBar|"
     "msctls_progress32|SysTreeView32|msctls_statusbar32|ComboBox|Tool|ListBox";
 
-std::vector<std::string_view> split_bar(std::string_view s) {
-    std::vector<std::string_view> out;
-    for (std::size_t at = 0;;) {
-        std::size_t bar = s.find('|', at);
-        out.push_back(s.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
-        if (bar == std::string_view::npos) return out;
-        at = bar + 1;
-    }
-}
-
 Text trim_blanks(const Text& t) {
     std::size_t a = t.find_first_not_of(' '), b = t.find_last_not_of(' ');
     return a == Text::npos ? Text() : t.substr(a, b - a + 1);
@@ -50,6 +40,16 @@ std::vector<ByteSet> split_image_list(std::string_view bytes) {
 }
 
 } // namespace
+
+std::vector<Text> spy_split_bar(const Text& text) {
+    std::vector<Text> out;
+    for (std::size_t at = 0;;) {
+        std::size_t bar = text.find('|', at);
+        out.push_back(text.substr(at, bar == Text::npos ? Text::npos : bar - at));
+        if (bar == Text::npos) return out;
+        at = bar + 1;
+    }
+}
 
 const std::vector<ByteSet>& spy_stored_image_list() {
     static const std::vector<ByteSet> list = split_image_list(TOOLBOX_EMBEDDED(spy_image_list));
@@ -91,7 +91,7 @@ int spy_window_icon_index(HWND window) {
     char buf[256];
     windows::GetClassNameA(window, buf, 255);
     std::string_view cls(buf);
-    std::vector<std::string_view> names = split_bar(kClassList);
+    static const std::vector<Text> names = spy_split_bar(Text(kClassList));
     auto is = [&](int i) { return cls == names[std::size_t(i)]; };
     if (is(0)) return 0;
     if (is(1) || is(2)) return 1;

@@ -21,8 +21,10 @@ namespace {
 
 struct Snapshot {
     std::vector<PROCESSENTRY32> processes;
-    std::vector<MODULEENTRY32> modules;
+    std::vector<MODULEENTRY32> modules; // the program alone until the walk goes past it
     std::size_t next_process = 0, next_module = 0;
+    DWORD module_pid = 0;
+    bool modules_complete = false;
 };
 
 std::mutex g_mutex;
@@ -87,7 +89,8 @@ bool read_process(DWORD pid, PROCESSENTRY32& e) {
     return true;
 }
 
-bool read_modules(DWORD pid, std::vector<MODULEENTRY32>& out) {
+// first_only: the program's own entry, read from the top of the map without the rest.
+bool read_modules(DWORD pid, std::vector<MODULEENTRY32>& out, bool first_only) {
     std::string dir = "/proc/" + (pid ? std::to_string(pid) : std::string("self"));
     std::string exe = read_link(dir + "/exe");
     if (exe.empty()) return false;
@@ -102,6 +105,10 @@ bool read_modules(DWORD pid, std::vector<MODULEENTRY32>& out) {
         in >> range >> perms >> offset >> dev >> inode;
         std::getline(in >> std::ws, path);
         if (path.empty() || path[0] != '/') continue;
+        if (first_only && path != exe) {
+            if (ranges.count(exe)) break;
+            continue;
+        }
         std::size_t dash = range.find('-');
         if (dash == std::string::npos) continue;
         std::uintptr_t lo = std::strtoull(range.substr(0, dash).c_str(), nullptr, 16);
@@ -150,7 +157,10 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD process_id) {
             if (read_process(id, e)) s.processes.push_back(e);
         }
     }
-    if ((flags & TH32CS_SNAPMODULE) && !read_modules(process_id, s.modules)) return INVALID_HANDLE_VALUE;
+    if (flags & TH32CS_SNAPMODULE) {
+        if (!read_modules(process_id, s.modules, true)) return INVALID_HANDLE_VALUE;
+        s.module_pid = process_id;
+    }
     std::lock_guard<std::mutex> l(g_mutex);
     HANDLE h = g_next++;
     g_snapshots.emplace(h, std::move(s));
@@ -182,6 +192,15 @@ BOOL Module32First(HANDLE h, MODULEENTRY32* e) {
     return walk(h, e, true, modules);
 }
 BOOL Module32Next(HANDLE h, MODULEENTRY32* e) {
+    {
+        std::lock_guard<std::mutex> l(g_mutex);
+        auto it = g_snapshots.find(h);
+        if (it != g_snapshots.end() && !it->second.modules_complete && !it->second.modules.empty()) {
+            std::vector<MODULEENTRY32> all;
+            if (read_modules(it->second.module_pid, all, false)) it->second.modules = std::move(all);
+            it->second.modules_complete = true;
+        }
+    }
     return walk(h, e, false, modules);
 }
 

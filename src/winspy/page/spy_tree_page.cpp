@@ -8,16 +8,6 @@ namespace {
 
 bool g_filling = false; // a refresh clicked while the walk processes events waits for it
 
-std::vector<Text> split_bar(const Text& t) {
-    std::vector<Text> out;
-    for (std::size_t at = 0;;) {
-        std::size_t bar = t.find('|', at);
-        out.push_back(t.substr(at, bar == Text::npos ? Text::npos : bar - at));
-        if (bar == Text::npos) return out;
-        at = bar + 1;
-    }
-}
-
 HWND current_handle() {
     return spy_item_handle(ui::ctl("树型框_窗口").text());
 }
@@ -25,7 +15,7 @@ HWND current_handle() {
 } // namespace
 
 HWND spy_item_handle(const Text& item_text) {
-    return HWND(std::strtoull(split_bar(item_text)[0].c_str(), nullptr, 10));
+    return HWND(std::strtoull(spy_split_bar(item_text)[0].c_str(), nullptr, 10));
 }
 
 void spy_fill_window_tree() {
@@ -60,7 +50,7 @@ int on_spy_find_clicked(ui::Event&) {
     bool found = false;
     for (int i = 0; i < n && !found; ++i) {
         ui::process_pending_messages();
-        std::vector<Text> parts = split_bar(tree.tree_text(i));
+        std::vector<Text> parts = spy_split_bar(tree.tree_text(i));
         if (parts[0] == search || (parts.size() > 1 && parts[1] == search) ||
             (parts.size() >= 3 && parts[2] == search)) {
             tree.set_tree_current(i);
