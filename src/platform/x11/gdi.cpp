@@ -544,13 +544,15 @@ BOOL GdiFlush() {
 }
 
 BOOL PrintWindow(HWND hwnd, HDC dc, UINT) {
+    // The window functions first: they take their own lock, which is never taken inside ours.
+    windows::RECT r;
+    if (!x11::conn() || !windows::GetWindowRect(hwnd, &r)) return false;
     Table& t = table();
     std::lock_guard<std::recursive_mutex> l(t.m);
     Object* d = t.find(dc, Object::kDc);
-    if (!d || !d->dc.memory || !x11::conn() || !windows::IsWindow(hwnd)) return false;
+    if (!d || !d->dc.memory) return false;
     Object* db = t.find(d->dc.bitmap, Object::kBitmap);
-    windows::RECT r;
-    if (!db || !windows::GetWindowRect(hwnd, &r)) return false;
+    if (!db) return false;
     std::vector<std::uint32_t> pixels;
     int cx, cy, cw, ch;
     if (!read_pixels(hwnd, 0, 0, r.right - r.left, r.bottom - r.top, pixels, cx, cy, cw, ch)) return false;
