@@ -302,7 +302,12 @@ int LoadCdsFromFile(const Text& path, const Text& password) {
         return -1;
     }
     // Libraries go before Tesseract's own data cache, which complains about live users at exit.
-    static const bool freed_at_exit = (std::atexit([] { FreeAllCdsFile(); }), true);
+    // Not FreeAllCdsFile itself: the thread's error text is already gone when exit handlers run.
+    static const bool freed_at_exit = (std::atexit([] {
+                                           std::lock_guard lock(g_mutex);
+                                           g_libraries.clear();
+                                       }),
+                                       true);
     (void)freed_at_exit;
     lib->api.SetPageSegMode(tesseract::PageSegMode(settings->psm));
     lib->api.SetVariable("tessedit_char_whitelist", settings->whitelist.c_str());
