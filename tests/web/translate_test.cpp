@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <regex>
 
@@ -44,14 +45,16 @@ TEST(TranslateDirection, FirstByteDecides) {
 }
 
 TEST(TranslateTimestamp, SecondsSinceLocalEightOClockBase) {
-    std::time_t before = std::time(nullptr);
+    // The system clock, as the stamp reads it (time() may lag it by a tick).
+    auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    std::time_t before = now();
     Text full = translate_unix_timestamp();
     Text salt = translate_unix_timestamp(true);
-    std::time_t after = std::time(nullptr);
+    std::time_t after = now();
     ASSERT_EQ(full.size(), 13u);
     ASSERT_EQ(salt.size(), 10u);
     EXPECT_TRUE(std::regex_match(full, std::regex("[0-9]{13}")));
-    EXPECT_EQ(full.substr(0, 10) <= salt, true);
+    EXPECT_LE(full.substr(0, 10), salt);
     auto local_seconds = [](std::time_t t) {
         std::tm tm{};
         localtime_r(&t, &tm);
@@ -60,6 +63,24 @@ TEST(TranslateTimestamp, SecondsSinceLocalEightOClockBase) {
     long long s = std::stoll(salt);
     EXPECT_GE(s, local_seconds(before));
     EXPECT_LE(s, local_seconds(after));
+}
+
+TEST(TranslateTimestamp, OnABeijingClockItIsTheUnixTime) {
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+    auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    long long before = now();
+    long long salt = std::stoll(translate_unix_timestamp(true));
+    long long after = now();
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_GE(salt, before);
+    EXPECT_LE(salt, after);
 }
 
 TEST(TranslateToken, ScriptGivesTheKnownTokens) {
