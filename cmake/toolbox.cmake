@@ -30,9 +30,10 @@ __asm__(\".section .rodata\\n.balign 16\\n.global toolbox_embed_${symbol}\\ntool
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${abs})
 endfunction()
 
-# toolbox_test(name DEPS ... [ENV ...]): one GoogleTest binary of every .cpp in the current test folder.
+# toolbox_test(name DEPS ... [ENV ...] [LOCK resource]): one GoogleTest binary of every .cpp in the
+# current test folder. Tests sharing a LOCK (e.g. "x11": the one Xvfb display) never run at once.
 function(toolbox_test name)
-  cmake_parse_arguments(A "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(A "" "LOCK" "DEPS;ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -45,6 +46,10 @@ function(toolbox_test name)
     TOOLBOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOOLBOX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   include(GoogleTest)
+  set(lock)
+  if(A_LOCK)
+    set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${A_ENV}" ${lock})
 endfunction()
