@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/mci/mci.h"
+#include "platform/pinyin.h"
 #include "platform/settings.h"
 #include "web/http_fetch.h"
 
@@ -95,12 +96,11 @@ std::int64_t tts_random_int(std::int64_t minimum, std::int64_t maximum) {
 }
 
 Text tts_random_alias(int count, bool pinyin) {
-    (void)pinyin; // the platform has no pinyin table; the characters serve as they are
     Text alias;
     for (int i = 0; i < count; ++i) {
         std::int64_t first = tts_random_int(38, 80), second = tts_random_int(38, 80);
-        alias += char(256 - first);
-        alias += char(256 - second);
+        Text ch{char(256 - first), char(256 - second)};
+        alias += pinyin ? pinyin::first_reading(ch) : ch;
     }
     return alias;
 }

@@ -3,6 +3,7 @@
 #include "codec/digests.h"
 #include "platform/codepage.h"
 #include "platform/mci/mci.h"
+#include "platform/pinyin.h"
 #include "web/translate_test_server.h"
 #include "web/tts.h"
 
@@ -78,6 +79,19 @@ TEST(TtsRandom, AliasIsTwentyBytesOfGb2312Characters) {
             EXPECT_LE(b, 0xDA);
         }
     }
+}
+
+TEST(TtsRandom, PinyinAliasIsLowerCaseLetters) {
+    Text alias = tts_random_alias(10, true);
+    EXPECT_GE(alias.size(), 10u);
+    for (char ch : alias)
+        EXPECT_TRUE(ch >= 'a' && ch <= 'z') << alias;
+    struct Case {
+        Text text, reading;
+    } cases[] = {{"中"_gbk, "zhong"}, {"啊吧"_gbk, "a"}, {"绿"_gbk, "lu"},
+                 {"a", ""},           {"", ""},          {"，"_gbk, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(pinyin::first_reading(c.text), c.reading) << codepage::gbk_to_utf8(c.text);
 }
 
 TEST_F(TtsTest, CacheFileAndServiceUrls) {
