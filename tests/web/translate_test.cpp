@@ -141,6 +141,16 @@ TEST(TranslateSigned, UrlIsSignedOverTheUtf8Text) {
             kAppId + "&salt=1700000000&sign=fa96fd313a22da47b35748b88dc5209a");
 }
 
+TEST(TranslateSigned, TargetFollowsTheFirstCharacter) {
+    struct Case {
+        Text text, to;
+    } cases[] = {{"Hello", "zh"}, {"", "en"}, {"7 days", "en"}, {" hi", "en"}, {"中文"_gbk, "en"}};
+    for (const Case& c : cases) {
+        Text url = translate_signed_url(c.text, "1700000000");
+        EXPECT_NE(url.find("&from=auto&to=" + c.to + "&appid="), Text::npos) << url;
+    }
+}
+
 TEST_F(TranslateTest, SecondServiceRequestAndReply) {
     EXPECT_EQ(translate_signed("hello"), "你好，世界"_gbk);
     auto log = server_->log();
