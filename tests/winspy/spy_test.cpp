@@ -88,9 +88,14 @@ TEST(SpyFrame, FlashLeavesTheScreenAsItWas) {
         gdi::ReleaseDC(0, screen);
         return img.dib;
     };
-    ByteSet before = shot();
-    spy_flash_window_frame(w.id);
-    EXPECT_EQ(shot(), before);
+    // Other tests draw on the same screen: a flash they disturbed is tried again.
+    ByteSet before, after;
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || after != before); ++attempt) {
+        before = shot();
+        spy_flash_window_frame(w.id);
+        after = shot();
+    }
+    EXPECT_EQ(after, before);
 }
 
 TEST(SpyTree, IconIndexByClassName) {

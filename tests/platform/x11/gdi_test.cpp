@@ -43,24 +43,33 @@ TEST(Gdi, NotXorFrameDrawnTwiceLeavesTheScreenAsItWas) {
     windows::RECT wr;
     ASSERT_TRUE(windows::GetWindowRect(back.id, &wr));
     RECT around{wr.left - 10, wr.top - 10, wr.right + 10, wr.bottom + 10};
-    std::vector<std::uint32_t> before = screen_pixels(around);
+    int w = around.right - around.left;
+    auto at = [w](const std::vector<std::uint32_t>& px, int x, int y) {
+        return px[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    };
 
     HDC dc = GetWindowDC(windows::GetDesktopWindow());
     ASSERT_NE(dc, 0u);
     EXPECT_EQ(SetROP2(dc, R2_NOTXORPEN), R2_COPYPEN);
     HPEN pen = CreatePen(PS_SOLID, 4, 0xFF);
     HGDIOBJ old = SelectObject(dc, pen);
-    ASSERT_TRUE(Rectangle(dc, wr.left, wr.top, wr.right, wr.bottom));
-    std::vector<std::uint32_t> once = screen_pixels(around);
+    // Other tests draw on the same screen: a sequence they disturbed is run again.
+    std::vector<std::uint32_t> before, once, twice;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        before = screen_pixels(around);
+        ASSERT_TRUE(Rectangle(dc, wr.left, wr.top, wr.right, wr.bottom));
+        once = screen_pixels(around);
+        ASSERT_TRUE(Rectangle(dc, wr.left, wr.top, wr.right, wr.bottom));
+        twice = screen_pixels(around);
+        if (twice == before && screen_pixels(around) == before) break;
+    }
+    EXPECT_EQ(twice, before);
     EXPECT_NE(once, before);
-    // Inside the frame the white brush under not-XOR changes nothing.
-    int w = around.right - around.left, cy = (around.bottom - around.top) / 2;
-    EXPECT_EQ(once[std::size_t(cy) * std::size_t(w) + std::size_t(w / 2)],
-              before[std::size_t(cy) * std::size_t(w) + std::size_t(w / 2)]);
-    // On the edge, white becomes the pen's colour: ~(red ^ white) = red.
-    EXPECT_EQ(once[std::size_t(10) * std::size_t(w) + std::size_t(w - 40)], 0xFF0000u);
-    ASSERT_TRUE(Rectangle(dc, wr.left, wr.top, wr.right, wr.bottom));
-    EXPECT_EQ(screen_pixels(around), before);
+    int cy = (around.bottom - around.top) / 2;
+    EXPECT_EQ(at(once, w / 2, cy), at(before, w / 2, cy))
+        << "inside, a white brush under not-XOR changes nothing";
+    EXPECT_EQ(at(once, w - 40, 10), 0xFF0000u)
+        << "on the edge white becomes the pen's colour: ~(red ^ white)";
     SelectObject(dc, old);
     EXPECT_TRUE(DeleteObject(pen));
     EXPECT_EQ(ReleaseDC(0, dc), 1);

@@ -38,6 +38,11 @@ BOOL collect(HWND w, LPARAM lp) {
     return true;
 }
 
+// Windows of tests running beside this one may pass over a point for a moment.
+bool hit_soon(POINT p, HWND expected) {
+    return x11_test::wait_for([&] { return WindowFromPoint(p) == expected; });
+}
+
 } // namespace
 
 // The same answers read one call at a time and from a snapshot of the whole tree.
@@ -45,17 +50,22 @@ class WindowTree : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WindowTree, TopLevelWithChildrenClassTitleAndVisibility) {
     SKIP_WITHOUT_X11();
-    TestWindow top(WindowSpec{"SpyTreeTest", "树 | test", 50, 60, 300, 200});
+    // Test cases run side by side on one server: the class is this process's own.
+    const std::string cls = "SpyTreeTest" + std::to_string(getpid());
+    TestWindow top(WindowSpec{cls, "树 | test", 50, 60, 300, 200});
     TestWindow shown(WindowSpec{"", "", 5, 5, 40, 30, top.id});
     TestWindow hidden(WindowSpec{"", "", 60, 5, 40, 30, top.id, false});
     TestWindow grandchild(WindowSpec{"", "", 1, 1, 10, 10, shown.id});
-    TestWindow hidden_top(WindowSpec{"SpyTreeTest", "hidden", 0, 0, 50, 50, 0, false});
+    TestWindow hidden_top(WindowSpec{cls, "hidden", 0, 0, 50, 50, 0, false});
 
     std::optional<WindowSnapshot> snap;
     if (GetParam()) snap.emplace();
 
-    EXPECT_EQ(FindWindowExA(0, 0, "SpyTreeTest", "树 | test"_gbk.c_str()), top.id);
-    EXPECT_EQ(FindWindowExA(0, 0, "spytreetest", "HIDDEN"), hidden_top.id) << "class and title ignore case";
+    EXPECT_EQ(FindWindowExA(0, 0, cls.c_str(), "树 | test"_gbk.c_str()), top.id);
+    std::string lower = cls;
+    lower[0] = 's';
+    lower[3] = 't';
+    EXPECT_EQ(FindWindowExA(0, 0, lower.c_str(), "HIDDEN"), hidden_top.id) << "class and title ignore case";
     EXPECT_EQ(FindWindowExA(0, 0, "NoSuchClass", nullptr), 0u);
     EXPECT_EQ(GetParent(top.id), 0u);
     EXPECT_EQ(GetParent(shown.id), top.id);
@@ -66,14 +76,21 @@ TEST_P(WindowTree, TopLevelWithChildrenClassTitleAndVisibility) {
     EXPECT_EQ(children(top.id), (std::vector<HWND>{hidden.id, shown.id}));
     EXPECT_EQ(children(shown.id), (std::vector<HWND>{grandchild.id}));
 
-    std::vector<HWND> desktop = children(GetDesktopWindow());
-    EXPECT_NE(std::find(desktop.begin(), desktop.end(), top.id), desktop.end())
-        << "the client, not its frame";
+    // Read one call at a time, the desktop's list may change under the walk: read it again then.
+    EXPECT_TRUE(x11_test::wait_for([&] {
+        std::vector<HWND> desktop = children(GetDesktopWindow());
+        return std::find(desktop.begin(), desktop.end(), top.id) != desktop.end();
+    })) << "the client, not its frame";
     std::vector<HWND> enumerated;
     EnumWindows(collect, LPARAM(&enumerated));
-    EXPECT_EQ(enumerated, desktop);
+    // Windows of other tests come and go between the two reads: compare what matters.
+    EXPECT_NE(std::find(enumerated.begin(), enumerated.end(), top.id), enumerated.end());
+    EXPECT_EQ(std::find(enumerated.begin(), enumerated.end(), shown.id), enumerated.end());
+    std::vector<HWND> sorted = enumerated;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each window once";
 
-    EXPECT_EQ(class_of(top.id), "SpyTreeTest");
+    EXPECT_EQ(class_of(top.id), cls);
     EXPECT_EQ(title_of(top.id), "树 | test"_gbk);
     EXPECT_EQ(class_of(shown.id), "");
     EXPECT_EQ(title_of(shown.id), "");
@@ -84,7 +101,7 @@ TEST_P(WindowTree, TopLevelWithChildrenClassTitleAndVisibility) {
     EXPECT_FALSE(IsWindowVisible(hidden_top.id));
     EXPECT_EQ(GetWindowLongA(shown.id, GWL_STYLE) & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
     EXPECT_EQ(GetWindowLongA(top.id, GWL_STYLE) & WS_CHILD, 0);
-    EXPECT_EQ(GetClassLongA(top.id, GCW_ATOM), x11_test::Conn::get().atom("SpyTreeTest"));
+    EXPECT_EQ(GetClassLongA(top.id, GCW_ATOM), x11_test::Conn::get().atom(cls.c_str()));
     EXPECT_EQ(GetClassLongA(shown.id, GCW_ATOM), 0u) << "no class";
     EXPECT_EQ(DWORD(GetWindowLongA(top.id, GWL_HINSTANCE)), DWORD(GetWindowLongA(shown.id, GWL_HINSTANCE)))
         << "one client, one instance";
@@ -117,13 +134,12 @@ TEST(Windows, WindowFromPointFindsTheInnermostMappedWindow) {
     TestWindow unmapped(WindowSpec{"", "", 100, 20, 60, 40, top.id, false});
     RECT r;
     ASSERT_TRUE(GetWindowRect(top.id, &r));
-    EXPECT_EQ(WindowFromPoint({r.left + 26, r.top + 26}), inner.id);
-    EXPECT_EQ(WindowFromPoint({r.left + 50, r.top + 50}), child.id);
-    EXPECT_EQ(WindowFromPoint({r.left + 120, r.top + 30}), top.id) << "an unmapped child is not hit";
-    EXPECT_EQ(WindowFromPoint({r.left + 190, r.top + 140}), top.id);
+    EXPECT_TRUE(hit_soon({r.left + 26, r.top + 26}, inner.id));
+    EXPECT_TRUE(hit_soon({r.left + 50, r.top + 50}, child.id));
+    EXPECT_TRUE(hit_soon({r.left + 120, r.top + 30}, top.id)) << "an unmapped child is not hit";
+    EXPECT_TRUE(hit_soon({r.left + 190, r.top + 140}, top.id));
     if (x11_test::Conn::get().window_manager() && r.top > 5) {
-        EXPECT_EQ(WindowFromPoint({r.left + 50, r.top - 3}), top.id)
-            << "the frame's title bar gives its client";
+        EXPECT_TRUE(hit_soon({r.left + 50, r.top - 3}, top.id)) << "the frame's title bar gives its client";
     }
 }
 

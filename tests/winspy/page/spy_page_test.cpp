@@ -107,10 +107,16 @@ TEST_F(SpyPageTest, DragOverAnotherProcessFillsTheBoxesAndSelectsItsItem) {
     EXPECT_EQ(box("编辑框线程ID_"), std::to_string(f.pid));
     EXPECT_EQ(box("编辑框父进程ID"), std::to_string(getpid()));
     EXPECT_EQ(box("编辑框父进程名"), self_name());
-    // The parent window is a visible top-level window of a process named like the parent
-    // process: this test has none, and no such window gives 0 and empty texts.
-    EXPECT_EQ(box("编辑框_父窗口句柄"), "0");
-    EXPECT_EQ(box("编辑框父窗口标题"), "");
+    // The parent window: a visible top-level window of a process named like the parent process
+    // (other cases of this test binary may have one), else 0 with empty texts.
+    HWND parent = HWND(std::stoul(box("编辑框_父窗口句柄")));
+    if (parent) {
+        // (a process that is ending shows only the kernel's 15-character name)
+        EXPECT_EQ(spy_window_process_name(parent).substr(0, 15), self_name().substr(0, 15));
+    } else {
+        EXPECT_EQ(box("编辑框父窗口标题"), "");
+        EXPECT_EQ(box("编辑框父窗口类名"), "");
+    }
 
     EXPECT_EQ(tree().tree_current(), item_of(f.id)) << "release selects the window's item";
     EXPECT_EQ(ui::ctl("图片框_探测").get_int("picture_width"), 32) << "the finder picture is back";
@@ -145,9 +151,9 @@ TEST_F(SpyPageTest, TreeStartsAtTheDesktopWithIcons) {
     ASSERT_GE(i, 0);
     EXPECT_EQ(tree().tree_parent(i), 0);
     EXPECT_GE(tree().tree_image(i), 21);
-    int before = tree().count();
     ui::ctl("窗口探测_菜单_刷新窗口树").click();
-    EXPECT_EQ(tree().count(), before);
+    EXPECT_GE(item_of(w.id), 0) << "refreshed";
+    EXPECT_EQ(tree().tree_current(), 0);
 }
 
 TEST_F(SpyPageTest, SearchMatchesHandleClassOrThirdPartExactly) {
