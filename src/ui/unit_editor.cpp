@@ -2,6 +2,9 @@
 // text()/set_text() convert from and to GBK; raw messages see UTF-8 bytes.
 #include "ui/units.h"
 
+#include "platform/codepage.h"
+
+#include <QApplication>
 #include <Qsci/qsciscintilla.h>
 
 namespace ui {
@@ -12,6 +15,7 @@ class EditorElement : public Element {
     explicit EditorElement(QWidget* parent) {
         s_ = new QsciScintilla(parent);
         s_->setUtf8(true);
+        set_default_font();
         s_->setMarginWidth(1, 0);
         widget = s_;
         QObject::connect(s_, &QsciScintillaBase::SCN_CHARADDED, [this](int ch) {
@@ -45,9 +49,20 @@ class EditorElement : public Element {
     }
     Text text() const override { return gb(s_->text()); }
     void set_text(const Text& t) override { s_->setText(qs(t)); }
+    // The container's modification notice makes the widget count the characters from the
+    // start of the document up to the change (for accessibility), so appending log lines one by
+    // one grew quadratic. The append goes through with the notices off; "changed" fires once.
     void add_text(const Text& t) override {
-        s_->append(qs(t));
+        const std::string u = codepage::gbk_to_utf8(t);
+        const long mask = s_->SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+        const bool ro = s_->isReadOnly(); // the program may append to a read-only editor
+        if (ro) s_->setReadOnly(false);
+        s_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, 0UL);
+        s_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(u.size()), u.data());
+        s_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
+        if (ro) s_->setReadOnly(true);
         s_->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        if (!u.empty()) fire("changed");
     }
     void set_read_only(bool ro) override { s_->setReadOnly(ro); }
     Text selected_text() const override { return gb(s_->selectedText()); }
@@ -58,6 +73,17 @@ class EditorElement : public Element {
     }
 
   private:
+    // Scintilla sizes its styles in points and reads the widget font's point size, which is -1
+    // for the program's pixel-sized font (every style came out a pixel or two high). Give it the
+    // program's font in points, then hand that style to every other one (line numbers included).
+    void set_default_font() {
+        QFont f = QApplication::font();
+        const int px = f.pixelSize() > 0 ? f.pixelSize() : 12;
+        const int dpi = s_->logicalDpiY() > 0 ? s_->logicalDpiY() : 96;
+        f.setPointSizeF(px * 72.0 / dpi);
+        s_->setFont(f);
+        s_->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    }
     QsciScintilla* s_;
 };
 

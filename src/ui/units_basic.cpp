@@ -120,6 +120,7 @@ class EditElement : public Element {
     QString qtext() const { return multi_ ? plain_->toPlainText() : line_->text(); }
     Text text() const override { return gb(qtext(), multi_); }
     void set_text(const Text& t) override {
+        caret_pending_ = false;
         if (multi_)
             plain_->setPlainText(qs(t, true));
         else
@@ -130,10 +131,23 @@ class EditElement : public Element {
             line_->setText(line_->text() + qs(t, true));
             return;
         }
-        QTextCursor c = plain_->textCursor();
+        // Log lines arrive one call at a time, and moving the caret makes the box scroll there
+        // (a layout each time): the text goes in at the end of the document now, the caret
+        // follows once per turn of the event loop, or at once when the selection is asked for.
+        QTextCursor c(plain_->document());
         c.movePosition(QTextCursor::End);
         c.insertText(qs(t, true));
-        plain_->setTextCursor(c);
+        if (caret_pending_) return;
+        caret_pending_ = true;
+        QMetaObject::invokeMethod(
+            plain_, [this] { caret_to_end(); }, Qt::QueuedConnection);
+    }
+    void caret_to_end() const {
+        if (!caret_pending_) return;
+        caret_pending_ = false;
+        QTextCursor end = plain_->textCursor();
+        end.movePosition(QTextCursor::End);
+        plain_->setTextCursor(end);
         plain_->ensureCursorVisible();
     }
     void set_read_only(bool ro) override {
@@ -143,6 +157,7 @@ class EditElement : public Element {
             line_->setReadOnly(ro);
     }
     std::pair<int, int> qsel() const {
+        caret_to_end();
         if (!multi_) {
             if (line_->hasSelectedText()) return {line_->selectionStart(), int(line_->selectedText().size())};
             return {line_->cursorPosition(), 0};
@@ -157,6 +172,7 @@ class EditElement : public Element {
         return gbk_offset(t, s + n, multi_) - gbk_offset(t, s, multi_);
     }
     void set_selection(int start, int length) override {
+        caret_pending_ = false;
         QString t = qtext();
         int s = qt_offset(t, start, multi_);
         int e = length < 0 ? int(t.size()) : qt_offset(t, start + length, multi_);
@@ -174,6 +190,7 @@ class EditElement : public Element {
         return gb(qtext().mid(s, n), multi_);
     }
     void replace_selection(const Text& t) override {
+        caret_to_end();
         if (multi_)
             plain_->textCursor().insertText(qs(t, true));
         else
@@ -202,31 +219,44 @@ class EditElement : public Element {
 
   private:
     bool multi_ = false;
+    mutable bool caret_pending_ = false; // an add_text's caret move still to come
     QPlainTextEdit* plain_ = nullptr;
     QLineEdit* line_ = nullptr;
 };
 
 // ---- combo box ----
+// As on Windows, selection_changed and edit_changed tell of the user's changes only: the
+// program clearing, adding, removing or choosing items (or setting the edit text) stays quiet.
+// click(i) chooses item i as the user would.
 class ComboElement : public Element {
   public:
     ComboElement(const ElementSpec& spec, QWidget* parent) {
         c_ = new QComboBox(parent);
         c_->setEditable(spec.props().value("editable").toBool(true));
+        // Enter in the edit part does not add the typed text as an item.
+        c_->setInsertPolicy(QComboBox::NoInsert);
         c_->setMaxVisibleItems(20);
         widget = c_;
     }
     void apply_props(const QJsonObject& p) override {
-        for (const QJsonValue& v : p.value("items").toArray())
-            c_->addItem(v.toString());
-        if (p.contains("current")) c_->setCurrentIndex(p.value("current").toInt());
-        Element::apply_props(p);
-        // Signals connected after the template's own items: loading fires no events.
-        QObject::connect(c_, &QComboBox::currentIndexChanged,
-                         [this](int i) { fire("selection_changed", i); });
-        QObject::connect(c_, &QComboBox::editTextChanged, [this] { fire("edit_changed"); });
+        {
+            Quiet q(this);
+            for (const QJsonValue& v : p.value("items").toArray())
+                c_->addItem(v.toString());
+            if (p.contains("current")) c_->setCurrentIndex(p.value("current").toInt());
+            Element::apply_props(p);
+        }
+        QObject::connect(c_, &QComboBox::currentIndexChanged, [this](int i) {
+            if (!quiet_) fire("selection_changed", i);
+        });
+        if (QLineEdit* e = c_->lineEdit())
+            QObject::connect(e, &QLineEdit::textEdited, [this] {
+                if (!quiet_) fire("edit_changed");
+            });
     }
     Text text() const override { return gb(c_->currentText()); }
     void set_text(const Text& t) override {
+        Quiet q(this);
         if (c_->isEditable())
             c_->setEditText(qs(t));
         else
@@ -234,19 +264,48 @@ class ComboElement : public Element {
     }
     int count() const override { return c_->count(); }
     int current() const override { return c_->currentIndex(); }
-    void set_current(int i) override { c_->setCurrentIndex(i); }
+    void set_current(int i) override {
+        Quiet q(this);
+        c_->setCurrentIndex(i);
+    }
+    void click(int i) override {
+        if (i < -1 || i >= c_->count()) return;
+        if (i == c_->currentIndex()) {
+            fire("selection_changed", i); // the user picked the same item again
+            return;
+        }
+        c_->setCurrentIndex(i);
+    }
     Text item(int i) const override { return gb(c_->itemText(i)); }
-    void set_item(int i, const Text& t) override { c_->setItemText(i, qs(t)); }
+    void set_item(int i, const Text& t) override {
+        Quiet q(this);
+        c_->setItemText(i, qs(t));
+    }
     void insert_item(int i, const Text& t, std::int64_t d) override {
+        Quiet q(this);
         c_->insertItem(i < 0 ? c_->count() : i, qs(t), QVariant(qlonglong(d)));
     }
-    void remove_item(int i) override { c_->removeItem(i); }
-    void clear() override { c_->clear(); }
+    void remove_item(int i) override {
+        Quiet q(this);
+        c_->removeItem(i);
+    }
+    void clear() override {
+        Quiet q(this);
+        c_->clear();
+    }
     std::int64_t item_data(int i) const override { return c_->itemData(i).toLongLong(); }
     void set_item_data(int i, std::int64_t d) override { c_->setItemData(i, QVariant(qlonglong(d))); }
 
   private:
+    // Marks a change the program makes (nesting allowed).
+    struct Quiet {
+        explicit Quiet(ComboElement* e) : e_(e), was_(e->quiet_) { e_->quiet_ = true; }
+        ~Quiet() { e_->quiet_ = was_; }
+        ComboElement* e_;
+        bool was_;
+    };
     QComboBox* c_;
+    bool quiet_ = false;
 };
 
 // ---- list box and check list ----

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
+#include <QWidget>
+
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -156,7 +161,7 @@ TEST_F(RuntimeTest, EventsReachTheirHandlers) {
     ui::ctl("t", "编辑框_单行").set_text("x");
     EXPECT_EQ(g.line, 1) << "binding added by the second fragment";
 
-    ui::ctl("t", "组合框1").set_current(2);
+    ui::ctl("t", "组合框1").click(2);
     EXPECT_EQ(g.combo, 1);
 
     for (int i = 0; i < 200 && g.tick == 0; ++i) {
@@ -243,6 +248,136 @@ TEST_F(RuntimeTest, CodeEditorTakesRawScintillaMessages) {
     ed.sci(SCI_COLOURISE, 0, -1);
     EXPECT_EQ(ed.sci(SCI_GETSTYLEAT, 0), 5) << "keyword";
     EXPECT_EQ(ed.sci(SCI_GETSTYLEAT, 12), 2) << "line comment";
+}
+
+// The program's own changes to a combo box tell nobody (as on Windows); the user's do.
+TEST_F(RuntimeTest, ComboNotifiesOnlyTheUsersChanges) {
+    ui::Unit combo = ui::ctl("t", "组合框1");
+    combo.set_current(2);
+    combo.add_item("丁"_gbk);
+    combo.insert_item(0, "戊"_gbk);
+    combo.remove_item(0);
+    combo.set_text("甲"_gbk);
+    combo.set_item(0, "己"_gbk);
+    combo.clear();
+    EXPECT_EQ(g.combo, 0) << "program-made changes";
+    for (const char* t : {"甲", "乙", "丙"})
+        combo.add_item(codepage::utf8_to_gbk(t));
+    combo.set_current(0);
+    combo.click(1);
+    EXPECT_EQ(g.combo, 1);
+    EXPECT_EQ(combo.current(), 1);
+    combo.click(1);
+    EXPECT_EQ(g.combo, 2) << "picking the current item again";
+    combo.click(7);
+    EXPECT_EQ(g.combo, 2) << "no such item";
+    EXPECT_EQ(combo.current(), 1);
+}
+
+// Chinese text gets the CJK font, at the 12-pixel size of the Windows UI font; the code editor's
+// styles get the same size (they are sized in points).
+TEST_F(RuntimeTest, FontsAreTheCjkUiFontAtTwelvePixels) {
+    ui::run_on_ui([] {
+        QFontInfo info(QApplication::font());
+        EXPECT_EQ(info.family().toStdString(), "WenQuanYi Micro Hei");
+        EXPECT_EQ(info.pixelSize(), 12);
+    });
+    ui::Unit ed = ui::ctl("t", "代码编辑框1");
+    constexpr unsigned SCI_STYLEGETSIZEFRACTIONAL = 2062, SCI_TEXTHEIGHT = 2279;
+    constexpr std::uintptr_t STYLE_DEFAULT = 32, STYLE_LINENUMBER = 33;
+    for (std::uintptr_t style : {std::uintptr_t(0), std::uintptr_t(5), STYLE_DEFAULT, STYLE_LINENUMBER})
+        EXPECT_EQ(ed.sci(SCI_STYLEGETSIZEFRACTIONAL, style), 900) << "style " << style << ": 9 points";
+    ed.set_text("var 中 = 1;"_gbk);
+    EXPECT_GE(ed.sci(SCI_TEXTHEIGHT, 0), 12) << "line height in pixels";
+}
+
+// Workers hammer properties and lookups while the UI thread runs its loop and the window is
+// closed under them: every call returns (empty once the window is gone) and nothing crashes.
+TEST_F(RuntimeTest, WorkersHammerPropertiesWhileTheWindowGoes) {
+    std::atomic<int> finished{0}, calls{0};
+    std::atomic<bool> stop{false};
+    constexpr int kWorkers = 6;
+    std::vector<std::thread> workers;
+    for (int n = 0; n < kWorkers; ++n)
+        workers.emplace_back([&, n] {
+            int i = 0;
+            while (!stop) {
+                ui::Unit out = ui::ctl("t", "编辑框_输出");
+                ui::Unit list = ui::ctl("t", "列表框1");
+                ui::Unit combo = ui::ctl("t", "组合框1");
+                switch ((n + i) % 6) {
+                case 0:
+                    out.add_text("行\r\n"_gbk);
+                    break;
+                case 1:
+                    (void)out.get_int("text_length");
+                    break;
+                case 2:
+                    list.add_item("项"_gbk, i);
+                    (void)list.count();
+                    break;
+                case 3:
+                    combo.set_current(i % 3);
+                    (void)combo.text();
+                    break;
+                case 4:
+                    ui::register_handler("t_hammer_" + std::to_string(n), [](ui::Event&) { return 1; });
+                    break;
+                default:
+                    ui::ctl("t", "编辑框_单行").set_text(std::to_string(i));
+                    (void)ui::window("t").text();
+                    break;
+                }
+                ++i;
+                ++calls;
+            }
+            ++finished;
+        });
+    auto pump_until = [](auto cond) {
+        for (int i = 0; i < 20000 && !cond(); ++i)
+            ui::process_pending_messages();
+    };
+    pump_until([&] { return calls.load() > 3000; });
+    EXPECT_GT(calls.load(), 3000);
+    EXPECT_EQ(g.combo, 0);
+    w_.close();
+    ui::process_pending_messages();
+    int after_close = calls.load();
+    pump_until([&] { return calls.load() > after_close + 1000; });
+    stop = true;
+    pump_until([&] { return finished.load() == kWorkers; });
+    for (auto& t : workers)
+        t.join();
+    EXPECT_EQ(g.destroyed, 1);
+    EXPECT_FALSE(ui::ctl("t", "编辑框_输出").valid());
+    w_ = ui::Unit();
+}
+
+// Appending puts the caret at the end (the selection a page reads next) and a selection the page
+// makes afterwards stays; the code editor appends even when read-only.
+TEST_F(RuntimeTest, AddTextLeavesTheCaretAtTheEnd) {
+    ui::Unit box = ui::ctl("t", "编辑框_输出");
+    box.set_text("起\r\n"_gbk);
+    box.add_text("中文\r\n"_gbk);
+    box.add_text("ab"_gbk);
+    EXPECT_EQ(box.text(), "起\r\n中文\r\nab"_gbk);
+    EXPECT_EQ(box.sel_start(), int(box.text().size()));
+    box.add_text("cd");
+    box.set_selection(0, 2);
+    ui::process_pending_messages();
+    EXPECT_EQ(box.sel_start(), 0) << "the page's own selection after the append stays";
+    EXPECT_EQ(box.selected_text(), "起"_gbk);
+
+    ui::Unit ed = ui::ctl("t", "代码编辑框1");
+    ed.set_text("var a;\r\n"_gbk);
+    ed.set_read_only(true);
+    for (int i = 0; i < 3; ++i)
+        ed.add_text("行\r\n"_gbk);
+    EXPECT_EQ(ed.text(), "var a;\r\n行\r\n行\r\n行\r\n"_gbk);
+    constexpr unsigned SCI_GETCURRENTPOS = 2008, SCI_GETLENGTH = 2006, SCI_GETREADONLY = 2140;
+    EXPECT_EQ(ed.sci(SCI_GETCURRENTPOS), ed.sci(SCI_GETLENGTH));
+    EXPECT_EQ(ed.sci(SCI_GETREADONLY), 1);
+    ed.set_read_only(false);
 }
 
 TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
