@@ -159,6 +159,7 @@ std::vector<SpyTreeItem> spy_collect_window_tree() {
     g_spy_image_list = spy_stored_image_list();
     g_spy_item_counter = 0;
     std::vector<SpyTreeItem> items;
+    if (!windows::GetDesktopWindow()) return items; // no display: no windows, not a window 0
     windows::WindowSnapshot snapshot;
     spy_add_window_subtree(items, 0, windows::GetDesktopWindow(), false);
     return items;
