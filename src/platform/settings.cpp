@@ -28,6 +28,8 @@ const Default kDefaults[] = {
     {"tts_host_2", "https://speech.example.com"},
     {"tts_app_id", "3A7C0F1D9B4E6A2C8D0F5B3E7A1C9D4F6B2E0A8C"},
     {"regex_tutorial_url", "https://www.mozhou-toolbox.example/jc/zhengze.html"},
+    {"regex_module_download_url", "https://www.mozhou-toolbox.example/download/regex_module.html"},
+    {"regex_library_download_url", "https://www.mozhou-toolbox.example/download/regex_support_library.html"},
 };
 
 std::mutex g_mutex;
