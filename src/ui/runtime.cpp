@@ -28,6 +28,11 @@ std::function<int(const Text&, const Text&, int)> g_box_answerer;
 std::function<Text(bool, const Text&)> g_dialog_answerer;
 std::function<Text(const Text&)> g_folder_answerer;
 
+template <class F> F answerer(const F& f) {
+    std::lock_guard lock(g_answer_mutex);
+    return f;
+}
+
 } // namespace
 
 QString qs_utf8(std::string_view utf8) {
@@ -181,10 +186,8 @@ void set_file_dialog_answerer(std::function<Text(bool, const Text&)> f) {
 }
 
 int message_box(const Text& text, const Text& title, int flags) {
-    {
-        std::lock_guard lock(g_answer_mutex);
-        if (g_box_answerer) return g_box_answerer(text, title, flags);
-    }
+    // The answerers run outside the lock: one may itself show a box or ask a control.
+    if (auto answer = answerer(g_box_answerer)) return answer(text, title, flags);
     int result = IDOK;
     run_on_ui([&] {
         if (!g_app) return;
@@ -262,10 +265,7 @@ QString qt_filter(const Text& filter) {
 }
 
 Text file_dialog(bool save, const Text& title, const Text& filter, const Text& start) {
-    {
-        std::lock_guard lock(g_answer_mutex);
-        if (g_dialog_answerer) return g_dialog_answerer(save, title);
-    }
+    if (auto answer = answerer(g_dialog_answerer)) return answer(save, title);
     Text result;
     run_on_ui([&] {
         if (!g_app) return;
@@ -285,10 +285,7 @@ void set_folder_dialog_answerer(std::function<Text(const Text&)> f) {
 }
 
 Text browse_folder(const Text& prompt) {
-    {
-        std::lock_guard lock(g_answer_mutex);
-        if (g_folder_answerer) return g_folder_answerer(prompt);
-    }
+    if (auto answer = answerer(g_folder_answerer)) return answer(prompt);
     Text result;
     run_on_ui([&] {
         if (g_app) result = gb(QFileDialog::getExistingDirectory(nullptr, qs(prompt)));

@@ -218,6 +218,13 @@ TEST_F(RuntimeTest, MessageBoxAndFileDialogAnswerers) {
     int r = 0;
     std::thread([&] { r = ui::message_box("x", "y"); }).join();
     EXPECT_EQ(r, ui::IDOK);
+    // An answerer may use the other services (no lock is held while it runs).
+    ui::set_folder_dialog_answerer([](const Text&) { return Text("/tmp"); });
+    ui::set_message_box_answerer([](const Text&, const Text&, int) {
+        return ui::browse_folder("选择"_gbk) == "/tmp" ? ui::IDYES : ui::IDNO;
+    });
+    EXPECT_EQ(ui::message_box("嵌套"_gbk), ui::IDYES);
+    ui::set_folder_dialog_answerer(nullptr);
     ui::set_message_box_answerer(nullptr);
 
     ui::set_file_dialog_answerer([](bool save, const Text&) { return save ? Text("/tmp/out.txt") : Text(); });
