@@ -2,6 +2,8 @@
 // the real routine when it lands.
 #include "regexjson/page/regex_pending.h"
 #include "platform/files.h"
+#include "regexjson/page/regex_tree_page.h"
+#include "regexjson/regex_tree.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,9 +13,13 @@
 
 extern char** environ;
 
-void regex_pending_open_pattern_database(const Text&) {}
+void regex_pending_open_pattern_database(const Text& mdb_path) {
+    regex_open_pattern_database(mdb_path);
+}
 
-void regex_pending_fill_tree_children(const Text&) {}
+void regex_pending_fill_tree_children(const Text& parent_number) {
+    regex_fill_tree_children(parent_number, -1, ui::ctl("树型框1"));
+}
 
 void regex_pending_js_load_word_list() {}
 
