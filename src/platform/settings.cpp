@@ -18,8 +18,10 @@ struct Default {
 const Default kDefaults[] = {
     {"maker_site", "https://www.mozhou-toolbox.example"},
     {"maker_contact", "400-000-0000"},
-    {"maker_group_key", "0000000000"},
+    {"maker_group_key", "0000000000000000000000000000000000000000000000000000000000000000"},
+    {"chat_group_site", "https://qun.chat.example"},
     {"update_publisher", "墨舟软件"},
+    {"update_public_key", ""}, // 64 hex digits; empty: no update is trusted
     {"translate_host_1", "https://translate.example.com"},
     {"translate_host_2", "https://fanyi-api.example.com"},
     {"translate_app_id", "48391572604519374"},

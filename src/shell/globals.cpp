@@ -19,7 +19,7 @@ Text g_js_load_text2;
 Text g_js_load_text3;
 Text g_current_version;
 Text g_latest_version;
-std::unique_ptr<shell_placeholder::MemoryDllLoader> g_memory_dll_loader;
+std::unique_ptr<MemoryDllLoader> g_memory_dll_loader;
 std::uintptr_t g_skin_set_aero = 0;
 int g_js_function_list_value = 0;
 std::uintptr_t g_update_thread = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "shell/globals.h"
 
 void shell_module_init_body() {}
@@ -17,6 +18,15 @@ int init_process_heap() {
     g_process_heap = GetProcessHeap();
     init_process_heap_body();
     return 0;
+}
+
+Text shell_maker_page(const Text& path) {
+    Text site = settings::get("maker_site");
+    for (const char* scheme : {"https://", "http://"})
+        if (site.rfind(scheme, 0) == 0) site = site.substr(std::char_traits<char>::length(scheme));
+    while (!site.empty() && site.back() == '/')
+        site.pop_back();
+    return "https://" + site + path;
 }
 
 Text shell_product_file_name() {

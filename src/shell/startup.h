@@ -9,6 +9,10 @@ void shell_module_init_body();
 int init_process_heap();
 void init_process_heap_body();
 
+// A page of the maker's web site (the setting "maker_site", however written) over HTTPS;
+// `path` begins with "/".
+Text shell_maker_page(const Text& path);
+
 // The product's program file name in the run directory.
 Text shell_product_file_name();
 // Finishes a self-update: deletes the product's file in `run_dir` and renames the running

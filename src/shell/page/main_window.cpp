@@ -6,6 +6,9 @@
 #include "platform/settings.h"
 #include "shell/external.h"
 #include "shell/globals.h"
+#include "shell/page/links.h"
+#include "shell/page/startup_thread.h"
+#include "shell/page/update_window.h"
 #include "shell/startup.h"
 
 using namespace shell;
@@ -29,14 +32,7 @@ void shell_set_command_line(std::vector<Text> args) {
 }
 
 Text shell_version_file_url() {
-    Text site = settings::get("maker_site");
-    if (site.rfind("https://", 0) == 0)
-        site = site.substr(8);
-    else if (site.rfind("http://", 0) == 0)
-        site = site.substr(7);
-    while (!site.empty() && site.back() == '/')
-        site.pop_back();
-    return "https://" + site + "/BBH.txt";
+    return shell_maker_page("/BBH.txt");
 }
 
 Text shell_sample_script() {
@@ -129,4 +125,6 @@ void register_shell_page() {
     ui::register_handler("on_hotkey_feedback", on_hotkey_feedback);
     ui::register_handler("on_js_editor_tabs_page_changed", on_js_editor_tabs_page_changed);
     ui::register_handler("on_api_close_program_clicked", on_api_close_program_clicked);
+    register_update_window();
+    register_links();
 }
