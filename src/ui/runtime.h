@@ -161,8 +161,9 @@ class Unit {
     void popup(int x = -1, int y = -1) const;
 
     // Acts as the user would: a button or menu item is clicked, a tab control's page `index` is
-    // clicked, a toolbar's button `index` is clicked, a combo box's item `index` is picked (its
-    // events run before this returns).
+    // clicked, a toolbar's button `index` is clicked, a combo box's or list box's item `index`
+    // is picked, a check list's item `index` has its box clicked (its events run before this
+    // returns).
     void click(int index = -1) const;
     // Runs the handler bound to `event` of this element; returns its result (1 when none is bound).
     int fire(std::string_view event, std::int64_t arg1 = 0, std::int64_t arg2 = 0) const;

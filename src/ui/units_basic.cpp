@@ -327,7 +327,8 @@ class ListElement : public Element {
         QObject::connect(l_, &QListWidget::itemDoubleClicked,
                          [this](QListWidgetItem* it) { fire("double_clicked", l_->row(it)); });
         QObject::connect(l_, &QListWidget::itemChanged, [this](QListWidgetItem* it) {
-            if (!loading_ && checkable_) fire("check_changed", l_->row(it), it->checkState() == Qt::Checked);
+            if (!loading_ && !checking_ && checkable_)
+                fire("check_changed", l_->row(it), it->checkState() == Qt::Checked);
         });
     }
     bool own_event(std::string_view ev) const override { return ev == "double_clicked"; }
@@ -361,8 +362,22 @@ class ListElement : public Element {
     bool item_checked(int i) const override {
         return l_->item(i) && l_->item(i)->checkState() == Qt::Checked;
     }
+    // The program checking items tells nobody (as on Windows: checking all must not run the
+    // handler once per item); the user's click on a check box does, and so does click(i).
     void set_item_checked(int i, bool c) override {
-        if (l_->item(i)) l_->item(i)->setCheckState(c ? Qt::Checked : Qt::Unchecked);
+        if (!l_->item(i)) return;
+        checking_ = true;
+        l_->item(i)->setCheckState(c ? Qt::Checked : Qt::Unchecked);
+        checking_ = false;
+    }
+    // A list box: item i is selected as the user would; a check list: item i's box is clicked.
+    void click(int i) override {
+        QListWidgetItem* it = l_->item(i);
+        if (!it) return;
+        if (checkable_)
+            it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        else
+            l_->setCurrentRow(i);
     }
     std::int64_t get_int(std::string_view p) const override {
         if (p == "top_index") return l_->indexAt(QPoint(1, 1)).row();
@@ -390,6 +405,7 @@ class ListElement : public Element {
     QListWidget* l_;
     bool checkable_;
     bool loading_ = false;
+    bool checking_ = false; // the program sets a check state
 };
 
 // ---- group box (a container) ----

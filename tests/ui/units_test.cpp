@@ -188,10 +188,19 @@ TEST_F(UnitsTest, PicturesToolbarCheckListProgress) {
     tb.click(1);
     EXPECT_EQ(g_tool, 1);
 
+    // Checking from the program tells nobody (checking all items must not run the handler per
+    // item); the user's click on an item's box does.
     ui::Unit cl = ui::ctl("v", "选择列表框1");
+    g_checked_index = g_checked_state = -1;
+    cl.set_item_checked(0, true);
     cl.set_item_checked(1, true);
     EXPECT_TRUE(cl.item_checked(1));
+    EXPECT_EQ(g_checked_index, -1);
+    cl.click(1);
+    EXPECT_FALSE(cl.item_checked(1));
     EXPECT_EQ(g_checked_index, 1);
+    EXPECT_EQ(g_checked_state, 0);
+    cl.click(1);
     EXPECT_EQ(g_checked_state, 1);
 
     ui::Unit pr = ui::ctl("v", "进度条1");
