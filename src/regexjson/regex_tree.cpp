@@ -32,26 +32,14 @@ bool regex_open_pattern_database(const Text& path) {
     return g_regex_database.open(path);
 }
 
-namespace {
-
-// The three queries of the tree. The numbers are parameters: a 编号 from the file never
-// becomes SQL text.
-const Text& children_query() {
-    static const Text q = "select * from [树型框]  where 上级编号=?"_gbk;
-    return q;
-}
-const Text& id_query() {
-    static const Text q = "select * from [树型框]  where ID=?"_gbk;
-    return q;
-}
-
-} // namespace
-
+// The tree's three queries take the number or ID as a parameter: a 编号 read from the file
+// never becomes SQL text.
 std::vector<RegexTreeRecord> regex_tree_load_level(const Text& number) {
+    static const Text q = "select * from [树型框]  where 上级编号=?"_gbk;
     static const Text f_item = "项目"_gbk, f_number = "编号"_gbk, f_hint = "说明文本"_gbk,
                       f_icon = "图标索引"_gbk;
     std::vector<RegexTreeRecord> out;
-    odbc::RecordSet rs = g_regex_database.query(children_query(), {number});
+    odbc::RecordSet rs = g_regex_database.query(q, {number});
     DataNode& hints = regex_tree_hints();
     for (rs.move_first(); !rs.eof(); rs.move_next()) {
         RegexTreeRecord r;
@@ -77,7 +65,8 @@ bool regex_tree_has_children(const Text& number) {
 }
 
 Text regex_tree_number_of(int id) {
-    odbc::RecordSet rs = g_regex_database.query(id_query(), {std::int64_t(id)});
+    static const Text q = "select * from [树型框]  where ID=?"_gbk;
+    odbc::RecordSet rs = g_regex_database.query(q, {std::int64_t(id)});
     rs.move_first();
     Text number = rs.read_text("编号"_gbk);
     rs.close();
