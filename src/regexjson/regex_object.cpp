@@ -27,8 +27,8 @@ bool RegexObject::execute(const Text& pattern, const Text& subject, bool case_se
             p.replace(at, quote_mark.size(), "\"");
     }
     regexp_->Pattern = p;
-    subject_ = subject;
-    matches_ = regexp_->Execute(Subject::from_gbk(subject_));
+    subject_ = Subject::from_gbk(subject);
+    matches_ = regexp_->Execute(subject_);
     stopped_by_limit_ = regexp_->error() == vbscript::RegExpError::MatchLimit;
     return matches_ != nullptr;
 }
@@ -40,7 +40,7 @@ Text RegexObject::pattern() const {
 Text RegexObject::replace(const Text& replacement) const {
     if (!regexp_) return {};
     return codepage::utf8_to_gbk(
-        regexp_->Replace(codepage::gbk_to_utf8(subject_), codepage::gbk_to_utf8(replacement)));
+        regexp_->Replace(codepage::gbk_to_utf8(subject_->source()), codepage::gbk_to_utf8(replacement)));
 }
 
 int RegexObject::match_count() const {
@@ -54,22 +54,19 @@ int RegexObject::submatch_count() const {
 namespace {
 
 // The subject's own bytes of group g of match i, with their offset; -1 when there are none.
-Text group_text(const MatchCollection* m, const Text& subject, int i, int g, int* position) {
+Text group_text(const MatchCollection* m, int i, int g, int* position) {
     if (position) *position = -1;
     if (!m || i < 0 || i >= m->Count() || g < 0 || g > m->groups()) return {};
-    std::size_t b = m->begin(i, g), e = m->end(i, g);
-    if (b == MatchCollection::npos) return {};
-    auto& s = m->subject();
-    auto at = s.offsets_at(b);
-    std::size_t from = at.source, to = s.offsets_from(b, at, e).source;
+    if (m->begin(i, g) == MatchCollection::npos) return {};
+    std::size_t from = m->begin_at(i, g).source, to = m->end_at(i, g).source;
     if (position) *position = int(from);
-    return subject.substr(from, to - from);
+    return Text(m->subject().source().substr(from, to - from));
 }
 
 } // namespace
 
 Text RegexObject::match_text(int index, int* position) const {
-    return group_text(matches_.get(), subject_, index - 1, 0, position);
+    return group_text(matches_.get(), index - 1, 0, position);
 }
 
 Text RegexObject::submatch_text(int match, int sub, int* position) const {
@@ -77,5 +74,5 @@ Text RegexObject::submatch_text(int match, int sub, int* position) const {
         if (position) *position = -1;
         return {};
     }
-    return group_text(matches_.get(), subject_, match - 1, sub, position);
+    return group_text(matches_.get(), match - 1, sub, position);
 }

@@ -9,6 +9,7 @@
 namespace vbscript {
 class RegExp;
 class MatchCollection;
+class Subject;
 } // namespace vbscript
 
 class RegexObject {
@@ -39,6 +40,6 @@ class RegexObject {
   private:
     std::shared_ptr<vbscript::RegExp> regexp_;
     std::shared_ptr<const vbscript::MatchCollection> matches_;
-    Text subject_;
+    std::shared_ptr<const vbscript::Subject> subject_; // the subject's bytes and their UTF-8 form
     bool stopped_by_limit_ = false;
 };

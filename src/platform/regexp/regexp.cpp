@@ -30,14 +30,11 @@ std::string Match::Value() const {
 }
 
 std::size_t Match::FirstIndex() const {
-    return c_->subject().offsets_at(c_->begin(m_, 0)).utf16;
+    return c_->begin_at(m_, 0).utf16;
 }
 
 std::size_t Match::Length() const {
-    auto& s = c_->subject();
-    std::size_t b = c_->begin(m_, 0);
-    auto at = s.offsets_at(b);
-    return s.offsets_from(b, at, c_->end(m_, 0)).utf16 - at.utf16;
+    return c_->end_at(m_, 0).utf16 - c_->begin_at(m_, 0).utf16;
 }
 
 namespace {
@@ -80,6 +77,7 @@ struct Searcher {
 };
 
 constexpr std::size_t kStop = std::size_t(-1);
+static_assert(PCRE2_UNSET == MatchCollection::npos, "an unset group's offset is npos as PCRE2 gives it");
 
 // Where the global loop searches next after a match: at its end, one character further after
 // an empty match; kStop after an empty match at the very end.
@@ -92,6 +90,45 @@ std::size_t next_start(const Subject& s, const PCRE2_SIZE* ov) {
         ++start;
     return start;
 }
+
+// Fills in the UTF-16 units and source offsets of the group offsets of matches in order,
+// walking on from the last offset it was asked about.
+class PositionWalker {
+  public:
+    explicit PositionWalker(const Subject& s, std::size_t from = 0)
+        : s_(s), u8_(from), at_(s.offsets_at(from)) {}
+
+    // `offsets` and `positions` hold `count` matches of `stride` offsets each.
+    void walk(const std::size_t* offsets, std::size_t count, std::size_t stride, std::uint32_t* positions) {
+        order_.resize(stride);
+        for (std::size_t m = 0; m < count; ++m, offsets += stride, positions += 2 * stride) {
+            // A match's groups lie mostly inside it: take its offsets in their order in the text.
+            std::size_t n = 0;
+            for (std::size_t k = 0; k < stride; ++k) {
+                positions[2 * k] = positions[2 * k + 1] = 0;
+                if (offsets[k] == MatchCollection::npos) continue;
+                std::size_t j = n++;
+                for (; j > 0 && offsets[order_[j - 1]] > offsets[k]; --j)
+                    order_[j] = order_[j - 1];
+                order_[j] = k;
+            }
+            for (std::size_t j = 0; j < n; ++j) {
+                std::size_t k = order_[j], v = offsets[k];
+                at_ = v >= u8_ && v - u8_ <= kNear ? s_.offsets_from(u8_, at_, v) : s_.offsets_at(v);
+                u8_ = v;
+                positions[2 * k] = std::uint32_t(at_.utf16);
+                positions[2 * k + 1] = std::uint32_t(at_.source);
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t kNear = 4096; // farther than this the subject's map is nearer
+    const Subject& s_;
+    std::size_t u8_;
+    Subject::Offsets at_;
+    std::vector<std::size_t> order_;
+};
 
 RegExpError error_of(int rc) {
     if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
@@ -202,9 +239,10 @@ namespace {
 // found on a thread of its own as a guess at what the one global loop will find there.
 struct Part {
     std::size_t begin = 0, end = 0;
-    std::vector<std::size_t> offsets; // per match: begin and end of each group (PCRE2_UNSET kept)
-    std::vector<std::size_t> from;    // the search position that found each match
-    std::size_t last_from = 0;        // the search position after the last kept match
+    std::vector<std::size_t> offsets;     // per match: begin and end of each group (npos when unset)
+    std::vector<std::uint32_t> positions; // their UTF-16 units and source offsets
+    std::vector<std::size_t> from;        // the search position that found each match
+    std::size_t last_from = 0;            // the search position after the last kept match
     enum {
         Boundary,
         Exhausted,
@@ -220,26 +258,29 @@ void search_part(pcre2_code* code, bool jit, const Subject& s, std::size_t strid
         part.last_from = pos;
         if (pos == kStop || pos > s.size()) {
             part.how = Part::Exhausted;
-            return;
+            break;
         }
         int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
         if (rc == PCRE2_ERROR_NOMATCH) {
             part.how = Part::Exhausted;
-            return;
+            break;
         }
         if (rc < 0) {
             part.how = Part::Failed;
-            return;
+            break;
         }
         const PCRE2_SIZE* ov = searcher.ovector();
         if (ov[0] >= part.end) {
             part.how = Part::Boundary;
-            return;
+            break;
         }
         part.offsets.insert(part.offsets.end(), ov, ov + stride);
         part.from.push_back(pos);
         pos = next_start(s, ov);
     }
+    if (part.from.empty()) return;
+    part.positions.resize(2 * part.offsets.size());
+    PositionWalker(s, part.begin).walk(part.offsets.data(), part.count(), stride, part.positions.data());
 }
 
 } // namespace
@@ -268,9 +309,20 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     for (auto& h : helpers)
         h.join();
 
-    auto take = [&](const std::size_t* ov) {
-        for (std::size_t k = 0; k < stride; ++k)
-            into.offsets_.push_back(ov[k] == PCRE2_UNSET ? MatchCollection::npos : ov[k]);
+    std::size_t found = 0;
+    for (auto& part : parts)
+        found += part.count();
+    into.offsets_.reserve(found * stride);
+    into.positions_.reserve(2 * found * stride);
+    PositionWalker walker(s);
+    auto take = [&](const std::size_t* offsets, const std::uint32_t* positions) {
+        into.offsets_.insert(into.offsets_.end(), offsets, offsets + stride);
+        std::size_t at = into.positions_.size();
+        into.positions_.resize(at + 2 * stride);
+        if (positions)
+            std::copy(positions, positions + 2 * stride, into.positions_.begin() + std::ptrdiff_t(at));
+        else
+            walker.walk(offsets, 1, stride, into.positions_.data() + at);
         ++into.count_;
     };
     Searcher& searcher = *compiled_->searcher;
@@ -291,7 +343,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
         j = lo;
         if (j < part.count() && part.from[j] <= pos) {
             for (; j < part.count(); ++j)
-                take(&part.offsets[j * stride]);
+                take(&part.offsets[j * stride], &part.positions[2 * j * stride]);
             pos = part.last_from;
         } else if (j == part.count() && part.last_from <= pos && part.how != Part::Failed) {
             if (part.how == Part::Exhausted) break;
@@ -300,7 +352,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
             int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
             if (rc == PCRE2_ERROR_NOMATCH) break;
             if (rc < 0) return fail(rc);
-            take(searcher.ovector());
+            take(searcher.ovector(), nullptr);
             pos = next_start(s, searcher.ovector());
         }
     }
@@ -329,12 +381,15 @@ std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Sub
         parts = std::max(1u, std::min(parallel_parts, std::thread::hardware_concurrency()));
     bool ok = parts > 1 ? each_match_in_parts(*subject, *coll, parts)
                         : each_match(*subject, [&](const PCRE2_SIZE* ov) {
-                              for (std::size_t k = 0; k < coll->stride_; ++k)
-                                  coll->offsets_.push_back(ov[k] == PCRE2_UNSET ? MatchCollection::npos
-                                                                                : std::size_t(ov[k]));
+                              coll->offsets_.insert(coll->offsets_.end(), ov, ov + coll->stride_);
                               ++coll->count_;
                           });
     if (!ok) return nullptr;
+    if (parts == 1) {
+        coll->positions_.resize(2 * coll->offsets_.size());
+        PositionWalker(*subject).walk(coll->offsets_.data(), std::size_t(coll->count_), coll->stride_,
+                                      coll->positions_.data());
+    }
     coll->subject_ = std::move(subject);
     return coll;
 }

@@ -7,6 +7,7 @@
 #include "platform/regexp/subject.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,11 +66,17 @@ class MatchCollection {
     std::size_t end(int i, int g) const { return offsets_[std::size_t(i) * stride_ + 2 * g + 1]; }
     int groups() const { return int(stride_ / 2) - 1; }
     const Subject& subject() const { return *subject_; }
+    // The UTF-16 units and source offsets of begin(i, g) and end(i, g); zeros for a group that
+    // took no part.
+    Subject::Offsets begin_at(int i, int g) const { return at(std::size_t(i) * stride_ + 2 * g); }
+    Subject::Offsets end_at(int i, int g) const { return at(std::size_t(i) * stride_ + 2 * g + 1); }
 
   private:
     friend class RegExp;
+    Subject::Offsets at(std::size_t k) const { return {positions_[2 * k], positions_[2 * k + 1]}; }
     std::shared_ptr<const Subject> subject_;
-    std::vector<std::size_t> offsets_; // per match: begin and end of each group
+    std::vector<std::size_t> offsets_;     // per match: begin and end of each group
+    std::vector<std::uint32_t> positions_; // per offset: its UTF-16 units and its source offset
     std::size_t stride_ = 2;
     int count_ = 0;
 };
@@ -102,7 +109,7 @@ class RegExp {
     // A global Execute over a decoded subject of at least parallel_from bytes searches it in
     // up to parallel_parts parts on as many threads (same result as one loop).
     std::size_t parallel_from = std::size_t(4) << 20;
-    unsigned parallel_parts = 4;
+    unsigned parallel_parts = 8;
 
     // Backtracking steps allowed in one search before it is stopped.
     static constexpr unsigned kMatchLimit = 20'000'000;

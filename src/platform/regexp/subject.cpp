@@ -2,26 +2,18 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cstring>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vbscript {
 namespace {
 
-constexpr std::size_t kStep = 64; // bytes between two marks of the offset map
-
-// Length of the run of ASCII bytes at the start of p[0, n).
-std::size_t ascii_prefix(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ull) break;
-    }
-    while (i < n && p[i] < 0x80)
-        ++i;
-    return i;
-}
+constexpr std::size_t kStep = 4096; // bytes between two marks of the offset map
 
 // A character's UTF-8 bytes in the low three bytes, their count in the high byte; 0 = none.
 std::uint32_t utf8_entry(char16_t c) {
@@ -32,11 +24,11 @@ std::uint32_t utf8_entry(char16_t c) {
 }
 
 // GBK decoding tables, filled once from the code-page services so that a subject decodes
-// exactly as the rest of the system decodes it.
+// exactly as the rest of the system decodes it. Entries are utf8_entry values.
 struct GbkTables {
     static constexpr int kTrails = 0xFF - 0x40; // trail bytes 0x40..0xFE
-    char16_t pair[126 * kTrails] = {}; // lead 0x81..0xFE; 0 = not one character (small enough for L1)
-    char16_t single[128] = {};         // bytes 0x80..0xFF on their own
+    std::uint32_t pair[126 * kTrails] = {};     // lead 0x81..0xFE; 0 = not one character
+    std::uint32_t single[128] = {};             // bytes 0x80..0xFF on their own
 };
 
 // Converts each sequence alone: `pieces` are joined with line feeds in one conversion and the
@@ -74,146 +66,161 @@ const GbkTables& gbk_tables() {
         auto wide = decode_each(pieces);
         for (std::size_t i = 0; i < wide.size(); ++i)
             if (wide[i].size() == 1 && wide[i][0] >= 0x80 && !is_surrogate(wide[i][0]))
-                g->pair[i] = wide[i][0];
+                g->pair[i] = utf8_entry(wide[i][0]);
         pieces.clear();
         for (int b = 0x80; b <= 0xFF; ++b)
             pieces.push_back({char(b)});
         wide = decode_each(pieces);
         for (std::size_t i = 0; i < 128; ++i)
-            g->single[i] = wide[i].size() == 1 && !is_surrogate(wide[i][0]) ? wide[i][0] : u'\uFFFD';
+            g->single[i] =
+                utf8_entry(wide[i].size() == 1 && !is_surrogate(wide[i][0]) ? wide[i][0] : u'\uFFFD');
         return g;
     }();
     return *t;
 }
 
-} // namespace
-
-// Keeps the running offsets while characters are laid down, and drops a mark at the first
-// character boundary at or after every kStep bytes.
-class Subject::Builder {
-  public:
-    explicit Builder(Subject& s) : s_(s) {}
-
-    void ascii(std::size_t n) {
-        while (next_mark_ < pos_ + n) {
-            std::size_t at = std::max(next_mark_, pos_), d = at - pos_;
-            add(at, utf16_ + d, source_ + d);
-            next_mark_ += kStep;
-        }
-        pos_ += n;
-        utf16_ += n;
-        source_ += n;
-    }
-    void character(std::size_t u8_len, std::size_t utf16_len, std::size_t source_len, bool single) {
-        if (next_mark_ <= pos_) mark_here();
-        if (single) s_.singles_.push_back(pos_);
-        pos_ += u8_len;
-        utf16_ += utf16_len;
-        source_ += source_len;
-    }
-    void finish() { mark_here(); }
-
-  private:
-    void add(std::size_t u8, std::size_t utf16, std::size_t source) {
-        s_.marks_.push_back({std::uint32_t(u8), std::uint32_t(utf16), std::uint32_t(source),
-                             std::uint32_t(s_.singles_.size())});
-    }
-    void mark_here() {
-        while (next_mark_ <= pos_) {
-            add(pos_, utf16_, source_);
-            next_mark_ += kStep;
-        }
-    }
-    Subject& s_;
-    std::size_t pos_ = 0, utf16_ = 0, source_ = 0, next_mark_ = 0;
+// What a stretch of UTF-8 holds: characters (bytes that are not continuation bytes), ASCII
+// characters among them, and four-byte characters (two UTF-16 units each).
+struct Counts {
+    std::size_t chars = 0, ascii = 0, fours = 0;
 };
 
-std::shared_ptr<const Subject> Subject::from_utf8(std::string utf8) {
-    std::shared_ptr<Subject> s(new Subject);
-    s->size_ = utf8.size();
-    s->data_.reset(new char[utf8.size() + 1]);
-    std::memcpy(s->data_.get(), utf8.data(), utf8.size());
-    s->marks_.reserve(utf8.size() / kStep + 2);
-    Builder b(*s);
-    auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    std::size_t n = utf8.size(), i = 0;
-    while (i < n) {
-        std::size_t run = ascii_prefix(p + i, n - i);
-        if (run) {
-            b.ascii(run);
-            i += run;
-            continue;
+// `p` may be read from 16 bytes before `p + n` whenever n >= 16 (the stretch itself holds them).
+Counts count_utf8(const unsigned char* p, std::size_t n) {
+    Counts c;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cont_top = _mm_set1_epi8(-64), ascii_floor = _mm_set1_epi8(-1),
+                  four_floor = _mm_set1_epi8(-17), zero = _mm_setzero_si128();
+    auto cont_of = [&](__m128i x) { return _mm_cmpgt_epi8(cont_top, x); };     // 0x80..0xBF
+    auto ascii_of = [&](__m128i x) { return _mm_cmpgt_epi8(x, ascii_floor); }; // 0x00..0x7F
+    auto four_of = [&](__m128i x) {
+        return _mm_and_si128(_mm_cmpgt_epi8(x, four_floor), _mm_cmplt_epi8(x, zero));
+    };
+    if (n >= 16) {
+        // Byte counters summed 16 lanes at a time, emptied before they can overflow.
+        auto sum = [&](__m128i v) {
+            __m128i s = _mm_sad_epu8(v, zero);
+            return std::size_t(_mm_cvtsi128_si64(s)) +
+                   std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+        };
+        while (i + 16 <= n) {
+            std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
+            __m128i cont = zero, ascii = zero, four = zero;
+            for (std::size_t b = 0; b < blocks; ++b, i += 16) {
+                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                cont = _mm_sub_epi8(cont, cont_of(x));
+                ascii = _mm_sub_epi8(ascii, ascii_of(x));
+                four = _mm_sub_epi8(four, four_of(x));
+            }
+            c.chars += 16 * blocks - sum(cont);
+            c.ascii += sum(ascii);
+            c.fours += sum(four);
         }
-        unsigned char c = p[i];
-        std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        len = std::min(len, n - i);
-        b.character(len, c >= 0xF0 ? 2 : 1, len, false);
-        i += len;
+        if (i < n) {
+            // The last 16 bytes, counting only the lanes not counted yet.
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+            unsigned lanes = 0xFFFFu << (16 - (n - i)) & 0xFFFFu;
+            unsigned cont = unsigned(_mm_movemask_epi8(cont_of(x))) & lanes;
+            unsigned ascii = unsigned(_mm_movemask_epi8(ascii_of(x))) & lanes;
+            unsigned four = unsigned(_mm_movemask_epi8(four_of(x))) & lanes;
+            c.chars += (n - i) - std::size_t(__builtin_popcount(cont));
+            c.ascii += std::size_t(__builtin_popcount(ascii));
+            c.fours += std::size_t(__builtin_popcount(four));
+        }
+        return c;
     }
-    b.finish();
-    return s;
+#endif
+    for (; i < n; ++i) {
+        unsigned char b = p[i];
+        c.ascii += b < 0x80;
+        c.chars += (b & 0xC0) != 0x80;
+        c.fours += b >= 0xF0;
+    }
+    return c;
 }
 
-namespace {
-
 // One stretch of a GBK subject decoded on its own. Offsets in its marks and singles count from
-// the stretch's start; `out` has room for 3 bytes a byte plus slack, which no input exceeds.
+// the stretch's start.
 struct GbkChunk {
     const unsigned char* p = nullptr;
-    std::size_t n = 0;
-    char* out = nullptr;
+    std::size_t n = 0, cut = 0; // cut: where the stretch starts in the subject
     std::size_t size = 0, utf16 = 0;
     struct LocalMark {
-        std::size_t u8, utf16, source, singles;
+        std::size_t u8, utf16, source;
     };
     std::vector<LocalMark> marks;
     std::vector<std::size_t> singles;
 };
 
-void decode_gbk_chunk(GbkChunk& ch) {
+// Decodes a stretch into `out`, which may be written up to `limit` bytes (a further stretch
+// may follow there), and has room for its UTF-8 and 16 bytes more when there is no limit. With
+// kWrite false only measures it (size and utf16), by the very same steps.
+template <bool kWrite> void decode_gbk_chunk(GbkChunk& ch, char* out, std::size_t limit = std::size_t(-1)) {
     const GbkTables& t = gbk_tables();
-    const char16_t* pairs = t.pair;
+    const std::uint32_t* pairs = t.pair;
     const unsigned char* p = ch.p;
-    char* out = ch.out;
     std::size_t n = ch.n, i = 0;
-    ch.marks.reserve(n * 3 / 2 / kStep + 2);
-    // The counters are locals so that the byte stores cannot alias them; every character is
-    // stored as one 32-bit write into the slack.
+    if (kWrite) ch.marks.reserve(n * 3 / kStep + 2);
+    // The counters are locals so that the byte stores cannot alias them. Runs of ASCII go over
+    // 16 bytes at a time and every other character as one 32-bit write, both into the slack.
     std::size_t w = 0, utf16 = 0, source = 0, next_mark = 0;
+    std::uint32_t scratch = 0;
     while (i < n) {
-        std::size_t run = ascii_prefix(p + i, n - i);
-        std::memcpy(out + w, p + i, run);
-        for (; next_mark < w + run; next_mark += kStep) {
-            std::size_t at = std::max(next_mark, w), d = at - w;
-            ch.marks.push_back({at, utf16 + d, source + d, ch.singles.size()});
+        std::size_t from = i;
+#if defined(__SSE2__)
+        for (; i + 16 <= n; i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (kWrite) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w + (i - from)), v);
+            if (unsigned high = unsigned(_mm_movemask_epi8(v))) {
+                i += unsigned(__builtin_ctz(high));
+                goto run_done;
+            }
         }
+#endif
+        for (; i < n && p[i] < 0x80; ++i)
+            if (kWrite) out[w + i - from] = char(p[i]);
+#if defined(__SSE2__)
+    run_done:
+#endif
+        std::size_t run = i - from;
+        if (kWrite)
+            for (; next_mark < w + run; next_mark += kStep) {
+                std::size_t at = std::max(next_mark, w), d = at - w;
+                ch.marks.push_back({at, utf16 + d, source + d});
+                next_mark = at;
+            }
         w += run;
         utf16 += run;
         source += run;
-        i += run;
         while (i < n && p[i] >= 0x80) {
-            for (; next_mark <= w; next_mark += kStep)
-                ch.marks.push_back({w, utf16, source, ch.singles.size()});
-            unsigned lead = p[i] - 0x81u, trail = i + 1 < n ? p[i + 1] - 0x40u : ~0u;
-            char16_t c = lead < 126 && trail < unsigned(GbkTables::kTrails)
-                             ? pairs[lead * GbkTables::kTrails + trail]
-                             : 0;
-            std::size_t used = 2;
-            if (c == 0) {
-                used = 1;
-                c = t.single[p[i] - 0x80];
-                if (c >= 0x80) ch.singles.push_back(w);
+            if (kWrite && next_mark <= w) {
+                ch.marks.push_back({w, utf16, source});
+                next_mark = w + kStep;
             }
-            std::uint32_t e = utf8_entry(c);
-            std::memcpy(out + w, &e, 4);
+            unsigned lead = p[i] - 0x81u, trail = i + 1 < n ? p[i + 1] - 0x40u : ~0u;
+            std::uint32_t e = lead < 126 && trail < unsigned(GbkTables::kTrails)
+                                  ? pairs[lead * GbkTables::kTrails + trail]
+                                  : 0;
+            std::size_t used = 2;
+            if (e == 0) {
+                used = 1;
+                e = t.single[p[i] - 0x80];
+                if (kWrite && (e >> 24) > 1) ch.singles.push_back(w);
+            }
+            if (!kWrite)
+                std::memcpy(&scratch, &e, 4);
+            else if (w + 4 <= limit)
+                std::memcpy(out + w, &e, 4);
+            else
+                std::memcpy(out + w, &e, e >> 24);
             w += e >> 24;
             utf16 += 1;
-            source += c < 0x80 ? 1 : used;
+            source += used;
             i += used;
         }
     }
-    for (; next_mark <= w; next_mark += kStep)
-        ch.marks.push_back({w, utf16, source, ch.singles.size()});
+    if (kWrite && next_mark <= w) ch.marks.push_back({w, utf16, source});
     ch.size = w;
     ch.utf16 = utf16;
 }
@@ -228,14 +235,34 @@ std::size_t gbk_cut_near(const unsigned char* p, std::size_t n, std::size_t at) 
 
 } // namespace
 
+std::shared_ptr<const Subject> Subject::from_utf8(std::string utf8) {
+    std::shared_ptr<Subject> s(new Subject);
+    s->utf8_ = std::move(utf8);
+    s->text_ = s->utf8_.data();
+    s->size_ = s->utf8_.size();
+    s->marks_.reserve(s->size_ / kStep + 2);
+    auto* p = reinterpret_cast<const unsigned char*>(s->text_);
+    Offsets at;
+    for (std::size_t pos = 0;;) {
+        s->marks_.push_back({std::uint32_t(pos), std::uint32_t(at.utf16), std::uint32_t(pos)});
+        if (pos >= s->size_) break;
+        std::size_t next = std::min(s->size_, pos + kStep);
+        while (next < s->size_ && (p[next] & 0xC0) == 0x80)
+            ++next;
+        at = s->offsets_from(pos, at, next);
+        pos = next;
+    }
+    return s;
+}
+
 std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned threads) {
     gbk_tables();
     auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
     std::size_t n = gbk.size();
     if (threads == 0) {
-        // Large subjects are decoded in parts on several threads.
+        // Large subjects are decoded in parts of at least a megabyte on up to eight threads.
         unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        threads = n < (std::size_t(2) << 20) ? 1 : std::min(4u, cores);
+        threads = n < (std::size_t(2) << 20) ? 1 : unsigned(std::min<std::size_t>({8, cores, n >> 20}));
     }
     std::vector<std::size_t> cuts{0};
     for (unsigned k = 1; k < threads; ++k) {
@@ -243,110 +270,90 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned 
         if (at > cuts.back() && at < n) cuts.push_back(at);
     }
     cuts.push_back(n);
-    std::vector<GbkChunk> chunks(cuts.size() - 1);
-    std::size_t room = 0;
-    for (std::size_t k = 0; k < chunks.size(); ++k) {
-        chunks[k].n = cuts[k + 1] - cuts[k];
-        room += 3 * chunks[k].n + 8;
-    }
 
     std::shared_ptr<Subject> s(new Subject);
     s->gbk_ = true;
-    s->data_.reset(new char[room]);
-    std::size_t at = 0;
+    s->source_.reset(new char[n + 1]);
+    s->source_size_ = n;
+    std::vector<GbkChunk> chunks(cuts.size() - 1);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
         chunks[k].p = p + cuts[k];
-        chunks[k].out = s->data_.get() + at;
-        at += 3 * chunks[k].n + 8;
+        chunks[k].n = cuts[k + 1] - cuts[k];
+        chunks[k].cut = cuts[k];
     }
+    auto place = [&]() noexcept {
+        std::size_t total = 0;
+        for (auto& c : chunks)
+            total += c.size;
+        s->buffer_.reset(new char[total + 32]);
+        s->text_ = s->buffer_.get();
+    };
+
+    // In parts, each on its own thread: every part is measured first, so that each can then be
+    // decoded straight into its place, and its marks and lone bytes rebased.
+    std::barrier sync(std::ptrdiff_t(chunks.size()), place);
+    auto work = [&](std::size_t k) {
+        GbkChunk& c = chunks[k];
+        std::memcpy(s->source_.get() + c.cut, c.p, c.n);
+        std::size_t u8 = 0, utf16 = 0;
+        if (chunks.size() > 1) {
+            decode_gbk_chunk<false>(c, nullptr);
+            sync.arrive_and_wait();
+            for (std::size_t j = 0; j < k; ++j) {
+                u8 += chunks[j].size;
+                utf16 += chunks[j].utf16;
+            }
+        } else {
+            s->buffer_.reset(new char[3 * c.n + 32]);
+            s->text_ = s->buffer_.get();
+        }
+        decode_gbk_chunk<true>(c, s->buffer_.get() + u8, chunks.size() > 1 ? c.size : std::size_t(-1));
+        for (auto& m : c.marks)
+            m = {u8 + m.u8, utf16 + m.utf16, c.cut + m.source};
+        for (auto& x : c.singles)
+            x += u8;
+    };
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < chunks.size(); ++k)
-        helpers.emplace_back(decode_gbk_chunk, std::ref(chunks[k]));
-    decode_gbk_chunk(chunks[0]);
+        helpers.emplace_back(work, k);
+    work(0);
     for (auto& h : helpers)
         h.join();
 
-    // Close the parts up and rebase their marks and lone bytes.
-    std::size_t u8 = 0, utf16 = 0;
-    for (std::size_t k = 0; k < chunks.size(); ++k) {
-        GbkChunk& c = chunks[k];
-        if (k) std::memmove(s->data_.get() + u8, c.out, c.size);
-        std::size_t singles = s->singles_.size();
+    std::size_t u8 = 0;
+    for (auto& c : chunks) {
         for (auto& m : c.marks)
-            s->marks_.push_back({std::uint32_t(u8 + m.u8), std::uint32_t(utf16 + m.utf16),
-                                 std::uint32_t(cuts[k] + m.source), std::uint32_t(singles + m.singles)});
-        for (std::size_t x : c.singles)
-            s->singles_.push_back(u8 + x);
+            s->marks_.push_back({std::uint32_t(m.u8), std::uint32_t(m.utf16), std::uint32_t(m.source)});
+        s->singles_.insert(s->singles_.end(), c.singles.begin(), c.singles.end());
         u8 += c.size;
-        utf16 += c.utf16;
     }
     s->size_ = u8;
     // The matcher's vector loads may look a few bytes past the end: let them see zeros.
-    std::memset(s->data_.get() + u8, 0, std::min<std::size_t>(16, room - u8));
+    std::memset(s->buffer_.get() + u8, 0, 16);
     return s;
 }
 
 Subject::Offsets Subject::offsets_at(std::size_t u8) const {
     if (marks_.empty()) return {};
     u8 = std::min(u8, size_);
-    // About one mark every kStep bytes (a subject decoded in parts has a few more).
-    std::size_t j = std::min(u8 / kStep, marks_.size() - 1);
-    while (j > 0 && marks_[j].u8 > u8)
-        --j;
-    while (j + 1 < marks_.size() && marks_[j + 1].u8 <= u8)
-        ++j;
-    const Mark& m = marks_[j];
+    auto j = std::upper_bound(marks_.begin(), marks_.end(), u8,
+                              [](std::size_t v, const Mark& m) { return v < m.u8; });
+    const Mark& m = j == marks_.begin() ? *j : *(j - 1);
     return offsets_from(m.u8, {m.utf16, m.source}, u8);
 }
 
 Subject::Offsets Subject::offsets_from(std::size_t from, Offsets at, std::size_t to) const {
     to = std::min(to, size_);
-    std::size_t utf16 = at.utf16, source = at.source;
-    // The lone-byte characters before `from`.
-    std::size_t k = 0;
-    if (gbk_ && !singles_.empty())
-        k = std::size_t(std::lower_bound(singles_.begin(), singles_.end(), from) - singles_.begin());
-    auto* p = reinterpret_cast<const unsigned char*>(data_.get());
-    std::size_t i = from;
-    // Eight bytes at a time: continuation bytes count nothing, lead bytes one unit (two from
-    // 0xF0 on) and, in a GBK subject, two source bytes unless the character came from one.
-    auto bytes = [](std::uint64_t marks) { return int(((marks >> 7) * 0x0101010101010101ull) >> 56); };
-    for (; i + 8 <= to; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const std::uint64_t top = 0x8080808080808080ull;
-        std::uint64_t high = w & top;
-        if (!high) {
-            utf16 += 8;
-            source += 8;
-            continue;
-        }
-        std::uint64_t leads = high & (w << 1);
-        std::uint64_t four = leads & (w << 2) & (w << 3);
-        int ascii = 8 - bytes(high), lead = bytes(leads);
-        utf16 += std::size_t(ascii + lead + bytes(four));
-        source += std::size_t(ascii + 2 * lead);
-        while (k < singles_.size() && singles_[k] < i + 8) {
-            --source;
-            ++k;
-        }
-    }
-    for (; i < to; ++i) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++utf16;
-            ++source;
-        } else if ((c & 0xC0) != 0x80) {
-            utf16 += c >= 0xF0 ? 2 : 1;
-            if (k < singles_.size() && singles_[k] == i) {
-                ++source;
-                ++k;
-            } else {
-                source += 2;
-            }
-        }
-    }
-    return {utf16, gbk_ ? source : to};
+    if (to <= from) return {at.utf16, gbk_ ? at.source : to};
+    Counts c = count_utf8(reinterpret_cast<const unsigned char*>(text_) + from, to - from);
+    std::size_t utf16 = at.utf16 + c.chars + c.fours;
+    if (!gbk_) return {utf16, to};
+    // Non-ASCII characters took two GBK bytes, but for those that came from one.
+    std::size_t singles = 0;
+    if (!singles_.empty())
+        singles = std::size_t(std::lower_bound(singles_.begin(), singles_.end(), to) -
+                              std::lower_bound(singles_.begin(), singles_.end(), from));
+    return {utf16, at.source + 2 * c.chars - c.ascii - singles};
 }
 
 } // namespace vbscript

@@ -1,5 +1,5 @@
-// A subject text prepared for matching: its UTF-8 form, and a map from UTF-8 offsets back to
-// UTF-16 units (what FirstIndex counts) and to byte offsets in the text it was decoded from.
+// A subject text prepared for matching: its UTF-8 form, the text it was decoded from, and a map
+// from UTF-8 offsets back to UTF-16 units (what FirstIndex counts) and to byte offsets in that text.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,10 @@ class Subject {
     // threads 0: one for small texts, up to four for large ones.
     static std::shared_ptr<const Subject> from_gbk(std::string_view gbk, unsigned threads = 0);
 
-    std::string_view utf8() const { return {data_.get(), size_}; }
+    std::string_view utf8() const { return {text_, size_}; }
     std::size_t size() const { return size_; }
+    // The text as it was given (the GBK bytes, or the UTF-8 itself): what source offsets count in.
+    std::string_view source() const { return gbk_ ? std::string_view(source_.get(), source_size_) : utf8(); }
     // True when the text is valid UTF-8 by construction (decoded here), so need not be checked.
     bool valid_utf8() const { return gbk_; }
 
@@ -34,13 +36,16 @@ class Subject {
 
   private:
     struct Mark {
-        std::uint32_t u8, utf16, source, singles; // subjects stay below 4 GiB
+        std::uint32_t u8, utf16, source; // subjects stay below 4 GiB
     };
-    class Builder;
     Subject() = default;
 
-    std::unique_ptr<char[]> data_; // the UTF-8 text
+    const char* text_ = nullptr; // the UTF-8 text, in utf8_ or buffer_
     std::size_t size_ = 0;
+    std::string utf8_;
+    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> source_; // the GBK bytes
+    std::size_t source_size_ = 0;
     bool gbk_ = false;
     std::vector<Mark> marks_;          // the first character boundary at or after each kStep bytes
     std::vector<std::size_t> singles_; // UTF-8 offsets of non-ASCII characters that came from one GBK byte

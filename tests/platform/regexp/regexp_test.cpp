@@ -321,6 +321,20 @@ std::vector<std::size_t> all_offsets(const vbscript::MatchCollection& m) {
     return out;
 }
 
+// Whether the UTF-16 units and source offsets kept for every group are those of the subject's map.
+bool positions_agree(const vbscript::MatchCollection& m) {
+    auto& s = m.subject();
+    for (int i = 0; i < m.Count(); ++i)
+        for (int g = 0; g <= m.groups(); ++g) {
+            if (m.begin(i, g) == vbscript::MatchCollection::npos) continue;
+            auto b = s.offsets_at(m.begin(i, g)), e = s.offsets_at(m.end(i, g));
+            if (m.begin_at(i, g).utf16 != b.utf16 || m.begin_at(i, g).source != b.source ||
+                m.end_at(i, g).utf16 != e.utf16 || m.end_at(i, g).source != e.source)
+                return false;
+        }
+    return true;
+}
+
 TEST(RegExpParts, SearchInPartsGivesTheOneLoopsMatches) {
     std::mt19937 rng(11);
     const char* pieces[] = {"a", "b", " ", "c", "\n", "中", "ab", "aaa"};
@@ -332,11 +346,12 @@ TEST(RegExpParts, SearchInPartsGivesTheOneLoopsMatches) {
     struct Case {
         const char* pattern;
         bool multiline;
-    } cases[] = {{"a+", false},        {"a*", false},      {"(a|b)*c", false},
-                 {"\\w+", false},      {"^\\w+", true},    {"$", true},
-                 {"", false},          {"(?<=a)b", false}, {"a[^]{0,300}?c", false},
-                 {"[^c]{200}", false}, {"\\b", false},     {"(a)|(b)", false},
-                 {".*", true},         {"中+|(x)", false}, {"^a", false}};
+    } cases[] = {{"a+", false},        {"a*", false},        {"(a|b)*c", false},
+                 {"\\w+", false},      {"^\\w+", true},      {"$", true},
+                 {"", false},          {"(?<=a)b", false},   {"a[^]{0,300}?c", false},
+                 {"[^c]{200}", false}, {"\\b", false},       {"(a)|(b)", false},
+                 {".*", true},         {"中+|(x)", false},   {"^a", false},
+                 {"a(?=(b+))", false}, {"(?<=(中))a", false}};
     for (auto& c : cases) {
         RegExp one, parts;
         for (RegExp* re : {&one, &parts}) {
@@ -347,6 +362,7 @@ TEST(RegExpParts, SearchInPartsGivesTheOneLoopsMatches) {
         one.parallel_from = std::size_t(-1);
         auto expected = one.Execute(subject);
         ASSERT_NE(expected, nullptr) << c.pattern;
+        EXPECT_TRUE(positions_agree(*expected)) << c.pattern;
         for (unsigned n : {2u, 3u, 7u}) {
             parts.parallel_from = 0;
             parts.parallel_parts = n;
@@ -354,6 +370,7 @@ TEST(RegExpParts, SearchInPartsGivesTheOneLoopsMatches) {
             ASSERT_NE(got, nullptr) << c.pattern;
             EXPECT_EQ(got->Count(), expected->Count()) << c.pattern << " in " << n << " parts";
             EXPECT_TRUE(all_offsets(*got) == all_offsets(*expected)) << c.pattern << " in " << n << " parts";
+            EXPECT_TRUE(positions_agree(*got)) << c.pattern << " in " << n << " parts";
         }
     }
 }

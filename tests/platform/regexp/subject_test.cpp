@@ -58,7 +58,7 @@ TEST(Subject, LongMixedTextAcrossManyMarks) {
     std::mt19937 rng(7);
     const char* pieces[] = {"a", "<", "中", "文", "\xe2\x82\xac", " ", "汉字"};
     std::string utf8;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 40000; ++i)
         utf8 += pieces[rng() % 7];
     Text gbk = codepage::utf8_to_gbk(utf8);
     expect_offsets(gbk);
@@ -66,6 +66,15 @@ TEST(Subject, LongMixedTextAcrossManyMarks) {
     for (unsigned threads : {2u, 3u, 7u}) {
         SCOPED_TRACE(threads);
         expect_offsets(gbk, threads);
+    }
+    // Parts that end in a character of two UTF-8 bytes and one ASCII byte: nothing written for
+    // the one may land in the next.
+    Text alpha;
+    for (int i = 0; i < 3000; ++i)
+        alpha += "α "_gbk;
+    for (unsigned threads : {2u, 3u, 7u}) {
+        SCOPED_TRACE(threads);
+        expect_offsets(alpha, threads);
     }
     // Nowhere to cut: one part.
     Text chinese;
@@ -80,6 +89,25 @@ TEST(Subject, Utf8SubjectCountsSurrogatePairs) {
     EXPECT_EQ(s->offsets_at(1).utf16, 1u);
     EXPECT_EQ(s->offsets_at(5).utf16, 3u);
     EXPECT_EQ(s->offsets_at(5).source, 5u);
+    // And across many marks of the map.
+    std::mt19937 rng(3);
+    const char* pieces[] = {"a", "\xc3\xa9", "中", "\xf0\x9d\x8c\x86", "  "};
+    const std::size_t units[] = {1, 1, 1, 2, 2};
+    std::string utf8;
+    std::vector<std::pair<std::size_t, std::size_t>> at; // UTF-8 offset, UTF-16 units
+    std::size_t u16 = 0;
+    for (int i = 0; i < 30000; ++i) {
+        int k = int(rng() % 5);
+        at.push_back({utf8.size(), u16});
+        utf8 += pieces[k];
+        u16 += units[k];
+    }
+    at.push_back({utf8.size(), u16});
+    s = Subject::from_utf8(utf8);
+    for (auto [u8, expected] : at) {
+        ASSERT_EQ(s->offsets_at(u8).utf16, expected) << "at UTF-8 offset " << u8;
+        ASSERT_EQ(s->offsets_at(u8).source, u8);
+    }
 }
 
 } // namespace
