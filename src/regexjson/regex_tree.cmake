@@ -9,6 +9,7 @@ find_program(TOOLBOX_SQLITE3 sqlite3 REQUIRED)
 set(date_mdb_sql ${PROJECT_SOURCE_DIR}/src/data/regexjson/date.sql)
 set(date_mdb ${TOOLBOX_RUN_DIR}/${TOOLBOX_CONFIG_DIR_NAME}/date.mdb)
 add_custom_command(OUTPUT ${date_mdb}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TOOLBOX_RUN_DIR}/${TOOLBOX_CONFIG_DIR_NAME}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${date_mdb}.tmp
   COMMAND ${TOOLBOX_SQLITE3} -bail ${date_mdb}.tmp ".read ${date_mdb_sql}"
   COMMAND ${CMAKE_COMMAND} -E rename ${date_mdb}.tmp ${date_mdb}
