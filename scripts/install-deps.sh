@@ -10,7 +10,7 @@ PKGS=(
   libmozjs-102-dev libpcre2-dev libcurl4-openssl-dev libicu-dev nettle-dev
   libxcb1-dev libxcb-res0-dev libxcb-keysyms1-dev libxcb-icccm4-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-eng
-  libsqlite3-dev libmpg123-dev libasound2-dev libasound2-plugins
+  libsqlite3-dev sqlite3 libmpg123-dev libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev zlib1g-dev
   xvfb xauth openbox x11-utils xdotool imagemagick fonts-wqy-microhei openssl
 )
