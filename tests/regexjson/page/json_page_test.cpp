@@ -86,6 +86,17 @@ TEST_F(JsonPageTest, QuickTreeOfFiveItemsWithTheirPaths) {
         EXPECT_EQ(t.tree_data(i), i + 1); // the document's node numbers
 }
 
+// The path row belongs to this page: it must not show over the other pages.
+TEST_F(JsonPageTest, PathRowStaysOnItsPage) {
+    quick_parse(R"({"a":1})");
+    const char* row[] = {"编辑框_路径", "按钮4", "编辑框_快速JSON内容"};
+    for (const char* name : row)
+        EXPECT_TRUE(ui::ctl(name).visible()) << name;
+    ui::ctl("选择夹_主控制").set_current(3);
+    for (const char* name : row)
+        EXPECT_FALSE(ui::ctl(name).visible()) << name;
+}
+
 TEST_F(JsonPageTest, ChosenItemGivesItsPathAndTheValueByPath) {
     quick_parse(codepage::utf8_to_gbk(R"({"a":{"b c":[1,"x"]},"_x1":"中"})"));
     ui::Unit t = ui::ctl("treeJsonFast");
