@@ -32,6 +32,7 @@ void regex_fill_tree_children(const Text& number, int parent_item, ui::Unit tree
 int on_regex_tree_item_expanding(ui::Event& e) {
     ui::Unit tree = ui::ctl("树型框1");
     int item = int(e.arg1);
+    // The item that follows an expandable item is its first child: the placeholder until loaded.
     std::vector<int> children = tree.tree_children(item);
     if (children.empty() || tree.tree_data(children.front()) >= 0) return 1; // loaded already
     tree.remove_tree_item(children.front());
