@@ -73,9 +73,11 @@ class TabElement : public Element {
         if (p.contains("current")) t_->bar->setCurrentIndex(p.value("current").toInt());
         t_->show_current();
         Element::apply_props(p);
+        // As on Windows, page_changed tells of the user's change (a click on the strip, or
+        // click(i)); the program's set_current only turns the page.
         QObject::connect(t_->bar, &QTabBar::currentChanged, [this](int i) {
             t_->show_current();
-            fire("page_changed", i);
+            if (!quiet_) fire("page_changed", i);
         });
         // The current page is already the clicked one when the handler reads it.
         QObject::connect(t_->bar, &QTabBar::tabBarClicked, [this](int i) {
@@ -93,11 +95,18 @@ class TabElement : public Element {
     int count() const override { return t_->bar->count(); }
     int current() const override { return t_->bar->currentIndex(); }
     void set_current(int i) override {
-        if (i >= 0 && i < count()) t_->bar->setCurrentIndex(i);
+        if (i < 0 || i >= count()) return;
+        quiet_ = true;
+        t_->bar->setCurrentIndex(i);
+        quiet_ = false;
     }
     Text item(int i) const override { return gb(t_->bar->tabText(i)); }
     void set_item(int i, const Text& t) override { t_->bar->setTabText(i, qs(t)); }
-    void insert_item(int, const Text& t, std::int64_t) override { t_->add_page(qs(t)); }
+    void insert_item(int, const Text& t, std::int64_t) override {
+        quiet_ = true;
+        t_->add_page(qs(t));
+        quiet_ = false;
+    }
     void click(int i) override {
         if (i < 0 || i >= count()) return;
         if (i != t_->bar->currentIndex()) fire("page_changing", i);
@@ -107,6 +116,7 @@ class TabElement : public Element {
 
   private:
     TabBox* t_;
+    bool quiet_ = false; // the program turns the page
 };
 
 // A menu: top-level (on the menu bar, or hidden from it and used as a popup) or a submenu.

@@ -29,7 +29,8 @@ const char* kTemplate = R"({
      "props": {"items": ["甲", "乙", "丙"], "current": 1, "editable": false},
      "events": {"selection_changed": "t_combo_changed"}},
     {"type": "tab", "name": "选择夹1", "x": 5, "y": 150, "w": 300, "h": 100,
-     "props": {"pages": ["第一页", "第二页"]}, "events": {"clicked": "t_tab_clicked"}},
+     "props": {"pages": ["第一页", "第二页"]},
+     "events": {"clicked": "t_tab_clicked", "page_changed": "t_tab_changed"}},
     {"type": "list", "name": "列表框1", "parent": "选择夹1", "page": 0, "x": 3, "y": 21, "w": 100, "h": 70,
      "props": {"items": ["a", "b"]}},
     {"type": "menu", "name": "菜单_文件", "props": {"text": "文件"}},
@@ -55,7 +56,7 @@ const char* kFragment2 = R"({
 })";
 
 struct Counters {
-    int created = 0, destroyed = 0, run = 0, open = 0, tick = 0, tab = 0, line = 0, combo = 0;
+    int created = 0, destroyed = 0, run = 0, open = 0, tick = 0, tab = 0, line = 0, combo = 0, page = 0;
     int tab_page_seen = -1;
 };
 Counters g;
@@ -81,6 +82,7 @@ class RuntimeTest : public ::testing::Test {
             g.tab_page_seen = e.source.current();
             return 1;
         });
+        ui::register_handler("t_tab_changed", [](ui::Event&) { return ++g.page, 1; });
         ui::register_handler("t_line_changed", [](ui::Event&) { return ++g.line, 1; });
         ui::register_handler("t_combo_changed", [](ui::Event&) { return ++g.combo, 1; });
         ui::register_fragment("t", kTemplate);
@@ -132,6 +134,10 @@ TEST_F(RuntimeTest, LoadsTemplateWithMergedFragments) {
     tab.set_current(1);
     EXPECT_TRUE(ui::ctl("t", "选择框1").visible());
     EXPECT_FALSE(ui::ctl("t", "列表框1").visible());
+    EXPECT_EQ(g.page, 0) << "the program turning the page tells nobody";
+    tab.click(0);
+    EXPECT_EQ(g.page, 1) << "the user's click does";
+    EXPECT_TRUE(ui::ctl("t", "列表框1").visible());
 
     EXPECT_FALSE(ui::ctl("t", "弹出菜单").visible()) << "hidden top-level menu";
     EXPECT_TRUE(ui::ctl("t", "菜单_文件").visible());
