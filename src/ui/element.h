@@ -173,7 +173,8 @@ struct ElementSpec {
 using Factory = std::function<std::unique_ptr<Element>(const ElementSpec&, Element* parent)>;
 // Unit types register themselves by their template type name.
 void register_unit_type(const std::string& type, Factory f);
-const Factory* find_unit_type(const std::string& type);
+// A copy of the factory (empty when the type is unknown): registration may go on meanwhile.
+Factory find_unit_type(const std::string& type);
 
 // A loaded window: its elements by name.
 struct WindowRec {

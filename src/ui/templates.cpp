@@ -108,10 +108,10 @@ void register_unit_type(const std::string& type, Factory f) {
     g_factories[type] = std::move(f);
 }
 
-const Factory* find_unit_type(const std::string& type) {
+Factory find_unit_type(const std::string& type) {
     std::lock_guard lock(g_mutex);
     auto it = g_factories.find(type);
-    return it == g_factories.end() ? nullptr : &it->second;
+    return it == g_factories.end() ? Factory() : it->second;
 }
 
 Element* adopt(WindowRec* w, std::unique_ptr<Element> e) {
@@ -209,13 +209,13 @@ Unit load_window(std::string_view window_name, bool modal) {
                     parent = p->second;
                 }
                 progress = true;
-                const Factory* f = find_unit_type(spec.type());
+                const Factory f = find_unit_type(spec.type());
                 if (!f) {
                     report("window \"" + wname + "\": unknown unit type \"" + spec.type() + "\" of " +
                            spec.name());
                     continue;
                 }
-                std::unique_ptr<Element> e = (*f)(spec, parent);
+                std::unique_ptr<Element> e = f(spec, parent);
                 if (!e) continue;
                 e->name = spec.name();
                 e->type = spec.type();

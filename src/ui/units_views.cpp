@@ -29,6 +29,7 @@ class TreeModel : public QAbstractItemModel {
     std::vector<Node> nodes;
     std::vector<int> roots;
     std::vector<QIcon> icons;
+    int alive_count = 0; // items not removed
 
     bool valid(int id) const { return id >= 0 && id < int(nodes.size()) && nodes[id].alive; }
     const std::vector<int>& kids(int id) const { return id < 0 ? roots : nodes[id].children; }
@@ -82,6 +83,7 @@ class TreeModel : public QAbstractItemModel {
             last.resize(depth + 1);
             last[depth] = id;
         }
+        alive_count = int(nodes.size());
         endResetModel();
     }
 
@@ -99,6 +101,7 @@ class TreeModel : public QAbstractItemModel {
         n.selected_image = selected;
         nodes.push_back(std::move(n));
         kids(parent).push_back(id);
+        ++alive_count;
         endInsertRows();
         return id;
     }
@@ -116,6 +119,7 @@ class TreeModel : public QAbstractItemModel {
             int n = stack.back();
             stack.pop_back();
             nodes[n].alive = false;
+            --alive_count;
             for (int c : nodes[n].children)
                 stack.push_back(c);
             nodes[n].children.clear();
@@ -184,12 +188,7 @@ class TreeElement : public Element {
     }
     void remove_tree_item(int id) override { m_->remove(id); }
     void clear() override { m_->load({}); }
-    int count() const override {
-        int n = 0;
-        for (const Node& x : m_->nodes)
-            n += x.alive;
-        return n;
-    }
+    int count() const override { return m_->alive_count; }
     int tree_parent(int id) const override { return m_->valid(id) ? m_->nodes[id].parent : -1; }
     std::vector<int> tree_children(int id) const override {
         if (id >= 0 && !m_->valid(id)) return {};

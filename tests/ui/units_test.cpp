@@ -120,6 +120,12 @@ TEST_F(UnitsTest, TreeLoadsBlockOfItemRecords) {
     t.remove_tree_item(1);
     EXPECT_EQ(t.tree_children(0), (std::vector<int>{2}));
     EXPECT_EQ(t.tree_text(1), "") << "a removed item reads empty";
+    EXPECT_EQ(t.count(), 5) << "one added, one removed";
+    t.remove_tree_item(0);
+    EXPECT_EQ(t.count(), 2) << "an item goes with its children";
+    EXPECT_EQ(t.tree_children(-1), (std::vector<int>{4}));
+    t.load_tree_block(block);
+    EXPECT_EQ(t.count(), 5);
     t.expand(0);
     t.set_tree_current(3);
     EXPECT_EQ(t.tree_current(), 3);
