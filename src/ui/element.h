@@ -191,6 +191,10 @@ std::unique_ptr<Element> make_window_element(const ElementSpec& spec, WindowRec*
 // Called by the window unit when its window has gone.
 void window_destroyed(WindowRec* rec);
 
+// A window is being loaded, so the UI thread will serve calls again: worker calls made before
+// the next loop starts wait for it instead of being dropped as after the last loop ended.
+void loop_will_follow();
+
 // A picture prop: "res:<name>" (register_picture) or "base64:<data>"; empty when neither.
 ByteSet picture_prop(const QJsonValue& v);
 // Windows colour value 0x00BBGGRR -> QColor.

@@ -109,6 +109,10 @@ void init(int& argc, char** argv) {
     register_builtin_units();
 }
 
+void loop_will_follow() {
+    g_loop_over = false;
+}
+
 bool on_ui_thread() {
     return !g_app || QThread::currentThread() == g_app->thread();
 }

@@ -152,6 +152,7 @@ Unit load_window(std::string_view window_name, bool modal) {
     std::string wname(window_name);
     register_builtin_units();
     run_on_ui([&] {
+        loop_will_follow();
         {
             Unit existing = window(wname);
             if (existing.valid() && existing.element()->alive()) {

@@ -135,6 +135,7 @@ class WindowElement : public Element {
     void close() override {
         if (widget && !win()->closing) win()->close();
     }
+    void names_gone() { window_destroyed(rec_); }
 
     void state_changed() {
         if (win()->isMinimized())
@@ -172,6 +173,9 @@ void WindowWidget::closeEvent(QCloseEvent* ev) {
     if (!closing) {
         closing = true;
         e_->fire("destroyed");
+        // The names go now, not when Qt deletes the widget later: a load of the same window
+        // right after this must build a new one rather than hand back this dying one.
+        e_->names_gone();
     }
     ev->accept();
 }

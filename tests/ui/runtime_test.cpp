@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -393,6 +394,33 @@ TEST_F(RuntimeTest, AddTextLeavesTheCaretAtTheEnd) {
     ed.set_read_only(false);
 }
 
+// After a message loop has ended, a window loaded for another one takes worker calls again:
+// a worker started before that loop runs waits for it instead of getting empty answers.
+TEST_F(RuntimeTest, WorkerCallsAfterAnEndedLoopWaitForTheNextWindow) {
+    ui::register_fragment("main", R"({"window": {"x": 0, "y": 0, "w": 200, "h": 100}, "elements": []})");
+    ui::Unit m = ui::load_window("main");
+    ui::quit();
+    ui::run_message_loop();
+    m.close();
+    w_.close();
+    ui::process_pending_messages();
+
+    w_ = ui::load_window("t");
+    std::atomic<bool> done{false};
+    Text seen;
+    std::thread worker([&] {
+        seen = ui::ctl("t", "按钮_执行").text();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the call is queued and waiting
+    for (int i = 0; i < 2000 && !done; ++i) {
+        ui::process_pending_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(seen, "执行"_gbk);
+}
+
 TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
     ui::Unit w = w_;
     w.close();
@@ -401,7 +429,17 @@ TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
     EXPECT_EQ(g.destroyed, 1);
     EXPECT_FALSE(ui::ctl("t", "按钮_执行").valid()) << "names go with the window";
     EXPECT_EQ(w.text(), "") << "a unit of a gone window answers empty";
-    w_ = ui::Unit();
+
+    // Loaded again in the same turn as its close: a new window, not the dying one.
+    ui::Unit again = ui::load_window("t");
+    again.close();
+    ui::Unit third = ui::load_window("t");
+    EXPECT_NE(third.element(), again.element());
+    ui::process_pending_messages();
+    EXPECT_EQ(ui::window("t").element(), third.element());
+    EXPECT_EQ(ui::ctl("t", "按钮_执行").text(), "执行"_gbk);
+    EXPECT_EQ(g.destroyed, 2);
+    w_ = third;
 }
 
 } // namespace
