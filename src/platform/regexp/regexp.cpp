@@ -1,12 +1,12 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "platform/regexp/regexp.h"
+#include "platform/regexp/parallel.h"
 #include "platform/regexp/translate.h"
 
 #include <pcre2.h>
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace vbscript {
 
@@ -251,8 +251,7 @@ struct Part {
     std::size_t count() const { return from.size(); }
 };
 
-void search_part(pcre2_code* code, bool jit, const Subject& s, std::size_t stride, Part& part) {
-    Searcher searcher(code, jit);
+void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part& part) {
     std::size_t pos = part.begin;
     while (true) {
         part.last_from = pos;
@@ -301,13 +300,12 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     }
     for (unsigned k = 0; k < parts_wanted; ++k)
         parts[k].end = k + 1 < parts_wanted ? parts[k + 1].begin : kStop;
-    std::vector<std::thread> helpers;
-    for (unsigned k = 1; k < parts_wanted; ++k)
-        helpers.emplace_back(search_part, compiled_->code, compiled_->jit, std::cref(s), stride,
-                             std::ref(parts[k]));
-    search_part(compiled_->code, compiled_->jit, s, stride, parts[0]);
-    for (auto& h : helpers)
-        h.join();
+    // One searcher for each thread, made by the thread that uses it.
+    std::vector<std::unique_ptr<Searcher>> searchers(worker_threads());
+    run_tasks(parts.size(), worker_threads(), [&](std::size_t k, unsigned slot) {
+        if (!searchers[slot]) searchers[slot] = std::make_unique<Searcher>(compiled_->code, compiled_->jit);
+        search_part(*searchers[slot], s, stride, parts[k]);
+    });
 
     std::size_t found = 0;
     for (auto& part : parts)
@@ -378,7 +376,7 @@ std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Sub
     coll->stride_ = 2 * (std::size_t(groups) + 1);
     unsigned parts = 1;
     if (Global && subject->valid_utf8() && subject->size() >= parallel_from)
-        parts = std::max(1u, std::min(parallel_parts, std::thread::hardware_concurrency()));
+        parts = std::max(1u, parallel_parts);
     bool ok = parts > 1 ? each_match_in_parts(*subject, *coll, parts)
                         : each_match(*subject, [&](const PCRE2_SIZE* ov) {
                               coll->offsets_.insert(coll->offsets_.end(), ov, ov + coll->stride_);

@@ -107,9 +107,9 @@ class RegExp {
     const std::string& error_message() const { return message_; }
 
     // A global Execute over a decoded subject of at least parallel_from bytes searches it in
-    // up to parallel_parts parts on as many threads (same result as one loop).
+    // parallel_parts parts on the worker threads (same result as one loop).
     std::size_t parallel_from = std::size_t(4) << 20;
-    unsigned parallel_parts = 8;
+    unsigned parallel_parts = 32;
 
     // Backtracking steps allowed in one search before it is stopped.
     static constexpr unsigned kMatchLimit = 20'000'000;

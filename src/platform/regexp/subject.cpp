@@ -1,10 +1,9 @@
 #include "platform/regexp/subject.h"
 #include "platform/codepage.h"
+#include "platform/regexp/parallel.h"
 
 #include <algorithm>
-#include <barrier>
 #include <cstring>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -255,25 +254,21 @@ std::shared_ptr<const Subject> Subject::from_utf8(std::string utf8) {
     return s;
 }
 
-std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned threads) {
+std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned parts) {
     gbk_tables();
     auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
     std::size_t n = gbk.size();
-    if (threads == 0) {
-        // Large subjects are decoded in parts of at least a megabyte on up to eight threads.
-        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        threads = n < (std::size_t(2) << 20) ? 1 : unsigned(std::min<std::size_t>({8, cores, n >> 20}));
-    }
+    if (parts == 0) parts = n < (std::size_t(2) << 20) ? 1 : unsigned(std::min<std::size_t>(n >> 19, 64));
     std::vector<std::size_t> cuts{0};
-    for (unsigned k = 1; k < threads; ++k) {
-        std::size_t at = gbk_cut_near(p, n, std::max<std::size_t>(1, n / threads * k));
+    for (unsigned k = 1; k < parts; ++k) {
+        std::size_t at = gbk_cut_near(p, n, std::max<std::size_t>(1, n / parts * k));
         if (at > cuts.back() && at < n) cuts.push_back(at);
     }
     cuts.push_back(n);
 
     std::shared_ptr<Subject> s(new Subject);
     s->gbk_ = true;
-    s->source_.reset(new char[n + 1]);
+    s->source_ = take_buffer(n + 1);
     s->source_size_ = n;
     std::vector<GbkChunk> chunks(cuts.size() - 1);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
@@ -281,44 +276,33 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned 
         chunks[k].n = cuts[k + 1] - cuts[k];
         chunks[k].cut = cuts[k];
     }
-    auto place = [&]() noexcept {
-        std::size_t total = 0;
-        for (auto& c : chunks)
-            total += c.size;
-        s->buffer_.reset(new char[total + 32]);
-        s->text_ = s->buffer_.get();
-    };
-
-    // In parts, each on its own thread: every part is measured first, so that each can then be
-    // decoded straight into its place, and its marks and lone bytes rebased.
-    std::barrier sync(std::ptrdiff_t(chunks.size()), place);
-    auto work = [&](std::size_t k) {
-        GbkChunk& c = chunks[k];
-        std::memcpy(s->source_.get() + c.cut, c.p, c.n);
-        std::size_t u8 = 0, utf16 = 0;
-        if (chunks.size() > 1) {
-            decode_gbk_chunk<false>(c, nullptr);
-            sync.arrive_and_wait();
-            for (std::size_t j = 0; j < k; ++j) {
-                u8 += chunks[j].size;
-                utf16 += chunks[j].utf16;
-            }
-        } else {
-            s->buffer_.reset(new char[3 * c.n + 32]);
-            s->text_ = s->buffer_.get();
+    if (chunks.size() == 1) {
+        std::memcpy(s->source_.get(), p, n);
+        s->buffer_ = take_buffer(3 * n + 32);
+        decode_gbk_chunk<true>(chunks[0], s->buffer_.get());
+    } else {
+        // In parts: every part is measured first, so that each can then be decoded straight
+        // into its place, with its marks and lone bytes rebased.
+        run_tasks(chunks.size(), worker_threads(), [&](std::size_t k, unsigned) {
+            std::memcpy(s->source_.get() + chunks[k].cut, chunks[k].p, chunks[k].n);
+            decode_gbk_chunk<false>(chunks[k], nullptr);
+        });
+        std::vector<std::size_t> u8{0}, utf16{0};
+        for (auto& c : chunks) {
+            u8.push_back(u8.back() + c.size);
+            utf16.push_back(utf16.back() + c.utf16);
         }
-        decode_gbk_chunk<true>(c, s->buffer_.get() + u8, chunks.size() > 1 ? c.size : std::size_t(-1));
-        for (auto& m : c.marks)
-            m = {u8 + m.u8, utf16 + m.utf16, c.cut + m.source};
-        for (auto& x : c.singles)
-            x += u8;
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < chunks.size(); ++k)
-        helpers.emplace_back(work, k);
-    work(0);
-    for (auto& h : helpers)
-        h.join();
+        s->buffer_ = take_buffer(u8.back() + 32);
+        run_tasks(chunks.size(), worker_threads(), [&](std::size_t k, unsigned) {
+            GbkChunk& c = chunks[k];
+            decode_gbk_chunk<true>(c, s->buffer_.get() + u8[k], c.size);
+            for (auto& m : c.marks)
+                m = {u8[k] + m.u8, utf16[k] + m.utf16, c.cut + m.source};
+            for (auto& x : c.singles)
+                x += u8[k];
+        });
+    }
+    s->text_ = s->buffer_.get();
 
     std::size_t u8 = 0;
     for (auto& c : chunks) {

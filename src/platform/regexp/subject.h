@@ -1,6 +1,8 @@
 // A subject text prepared for matching: its UTF-8 form, the text it was decoded from, and a map
 // from UTF-8 offsets back to UTF-16 units (what FirstIndex counts) and to byte offsets in that text.
 #pragma once
+#include "platform/regexp/buffers.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,8 +17,9 @@ class Subject {
     // The text is UTF-8 already; source offsets are its own byte offsets.
     static std::shared_ptr<const Subject> from_utf8(std::string utf8);
     // GBK bytes, decoded as the code-page services decode them; source offsets are GBK bytes.
-    // threads 0: one for small texts, up to four for large ones.
-    static std::shared_ptr<const Subject> from_gbk(std::string_view gbk, unsigned threads = 0);
+    // Decoded in `parts` parts on the worker threads; 0: one part for a small text, parts of
+    // about half a megabyte for a large one.
+    static std::shared_ptr<const Subject> from_gbk(std::string_view gbk, unsigned parts = 0);
 
     std::string_view utf8() const { return {text_, size_}; }
     std::size_t size() const { return size_; }
@@ -43,8 +46,8 @@ class Subject {
     const char* text_ = nullptr; // the UTF-8 text, in utf8_ or buffer_
     std::size_t size_ = 0;
     std::string utf8_;
-    std::unique_ptr<char[]> buffer_;
-    std::unique_ptr<char[]> source_; // the GBK bytes
+    Buffer buffer_;
+    Buffer source_; // the GBK bytes
     std::size_t source_size_ = 0;
     bool gbk_ = false;
     std::vector<Mark> marks_;          // the first character boundary at or after each kStep bytes
