@@ -1,5 +1,6 @@
 #include "web/http_client_winhttp_api.h"
 #include "platform/codepage.h"
+#include "platform/http/body_bytes.h"
 #include "web/http_client_common.h"
 
 #include <cstdlib>
@@ -173,7 +174,7 @@ bool HttpClientWinHttpApi::open(const Text& verb, const Text& url) {
 ByteSet HttpClientWinHttpApi::response_bytes() {
     if (!request_ || content_length_ == 0) return {};
     auto* buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    if (body_length_ > 0) return ByteSet(buffer, buffer + body_length_);
+    if (body_length_ > 0) return body_bytes::copy(buffer, std::size_t(body_length_));
     std::size_t capacity = first_capacity();
     void* grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, capacity);
     if (!grown) return {};
@@ -198,7 +199,7 @@ ByteSet HttpClientWinHttpApi::response_bytes() {
     }
     body_length_ = int(total);
     buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    return ByteSet(buffer, buffer + total);
+    return body_bytes::copy(buffer, total);
 }
 
 Text HttpClientWinHttpApi::query_text(unsigned level) {

@@ -1,4 +1,5 @@
 #include "web/http_client_wininet.h"
+#include "platform/http/body_bytes.h"
 
 #include <cstdlib>
 
@@ -123,7 +124,7 @@ bool HttpClientWinInet::open(const Text& verb, const Text& url) {
 ByteSet HttpClientWinInet::response_bytes() {
     if (!request_ || content_length_ == 0) return {};
     auto* buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    if (body_length_ > 0) return ByteSet(buffer, buffer + body_length_);
+    if (body_length_ > 0) return body_bytes::copy(buffer, std::size_t(body_length_));
     std::size_t capacity = first_capacity();
     void* grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, capacity);
     if (!grown) return {};
@@ -146,7 +147,7 @@ ByteSet HttpClientWinInet::response_bytes() {
     }
     body_length_ = int(total);
     buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    return ByteSet(buffer, buffer + total);
+    return body_bytes::copy(buffer, total);
 }
 
 Text HttpClientWinInet::query_text(unsigned level) {

@@ -1,4 +1,5 @@
 #include "platform/http/curl_core.h"
+#include "platform/http/body_bytes.h"
 
 #include <curl/curl.h>
 
@@ -10,6 +11,11 @@ namespace curl_core {
 namespace {
 
 thread_local DWORD t_last_error = 0;
+
+constexpr long kReceiveBuffer = 512L * 1024;
+constexpr std::size_t kPendingLimit = std::size_t(kReceiveBuffer);
+// How far ahead of a read's copy the pages of its buffer are faulted in.
+constexpr std::uintptr_t kPrefaultAhead = 256 * 1024;
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -154,28 +160,34 @@ struct Callbacks {
 
     static std::size_t write(char* p, std::size_t size, std::size_t n, void* ud) {
         auto* c = static_cast<Connection*>(ud);
-        std::size_t len = size * n;
+        const std::size_t all = size * n;
+        std::size_t len = all;
         c->last_activity_ = std::chrono::steady_clock::now();
         c->headers_done_ = true;
         ++c->progress_;
-        if (c->discard_body_) return len;
-        // A waiting read takes the bytes straight into its buffer; the rest waits in pending_.
+        if (c->discard_body_) return all;
+        // A waiting read takes the bytes straight into its buffer.
         if (c->target_ && c->target_len_ < c->target_cap_) {
             std::size_t k = std::min(len, c->target_cap_ - c->target_len_);
+            c->prefault_target(k);
             std::memcpy(c->target_ + c->target_len_, p, k);
             c->target_len_ += k;
+            if (k == len) return all;
             p += k;
-            if (k == len) return len;
             len -= k;
-            c->pending_.append(p, len);
-            return size * n;
         }
+        // The rest waits in pending_. Once a buffer's worth waits there the transfer pauses, so a
+        // body is not drawn into memory faster than the reader takes it; pump() resumes it.
         if (c->pending_off_ >= c->pending_.size()) {
             c->pending_.clear();
             c->pending_off_ = 0;
         }
+        if (len == all && c->pending_.size() - c->pending_off_ >= kPendingLimit) {
+            c->paused_ = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
         c->pending_.append(p, len);
-        return len;
+        return all;
     }
 
     static int progress(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
@@ -206,6 +218,7 @@ Connection::~Connection() {
 void Connection::cancel() {
     if (running_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
     running_ = false;
+    paused_ = false;
     done_ = true;
 }
 
@@ -216,6 +229,7 @@ void Connection::fail(Failure f) {
 void Connection::finish(int code) {
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
     running_ = false;
+    paused_ = false;
     done_ = true;
     error_text_ = errbuf_[0] ? errbuf_ : curl_easy_strerror(static_cast<CURLcode>(code));
     switch (code) {
@@ -288,6 +302,12 @@ bool Connection::pump() {
     auto* m = static_cast<CURLM*>(multi_);
     int still = 0;
     std::uint64_t before = progress_;
+    if (paused_) {
+        // Waiting on the reader is no idle time of the peer's.
+        paused_ = false;
+        last_activity_ = std::chrono::steady_clock::now();
+        curl_easy_pause(static_cast<CURL*>(easy_), CURLPAUSE_CONT);
+    }
     curl_multi_perform(m, &still);
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(m, &queued))
@@ -332,6 +352,7 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
     reason_.clear();
     pending_.clear();
     pending_off_ = 0;
+    paused_ = false;
     headers_done_ = false;
     discard_body_ = false;
     uploading_ = false;
@@ -354,7 +375,7 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Callbacks::progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -475,6 +496,16 @@ bool Connection::start(const Request& req, const Options& opt, CookieHook* cooki
     }
 }
 
+void Connection::prefault_target(std::size_t k) {
+    auto at = reinterpret_cast<std::uintptr_t>(target_ + target_len_);
+    if (at + k <= prefault_end_) return;
+    std::uintptr_t from = std::max(at, prefault_end_);
+    std::uintptr_t to = std::max(
+        at + k, std::min(reinterpret_cast<std::uintptr_t>(target_ + target_cap_), from + kPrefaultAhead));
+    body_bytes::prefault(reinterpret_cast<void*>(from), to - from);
+    prefault_end_ = to;
+}
+
 bool Connection::available(std::size_t* n) {
     while (pending_off_ >= pending_.size() && !done_)
         pump();
@@ -488,6 +519,9 @@ bool Connection::read(void* buf, std::size_t n, std::size_t* got) {
         target_ = static_cast<char*>(buf);
         target_cap_ = n;
         target_len_ = 0;
+        // A read that goes on where the last one stopped keeps the pages faulted in for it.
+        auto at = reinterpret_cast<std::uintptr_t>(buf);
+        if (at < prefault_begin_ || at > prefault_end_) prefault_begin_ = prefault_end_ = at;
         while (target_len_ == 0 && pending_off_ >= pending_.size() && !done_)
             pump();
         target_ = nullptr;
@@ -499,6 +533,7 @@ bool Connection::read(void* buf, std::size_t n, std::size_t* got) {
     std::size_t avail = pending_.size() - pending_off_;
     if (avail == 0) return failure_ == Failure::none;
     std::size_t k = std::min(n, avail);
+    body_bytes::prefault(buf, k);
     std::memcpy(buf, pending_.data() + pending_off_, k);
     pending_off_ += k;
     *got = k;

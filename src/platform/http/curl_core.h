@@ -100,11 +100,14 @@ class Connection {
     bool pump(); // one round; false when the transfer has finished
     void finish(int code);
     void fail(Failure f);
+    // Faults in the pages of the read's buffer a piece ahead of the next k bytes.
+    void prefault_target(std::size_t k);
 
     void* multi_ = nullptr;
     void* easy_ = nullptr;
     void* header_list_ = nullptr;
     bool running_ = false;
+    bool paused_ = false; // the body waits in curl until pending_ is read
     bool done_ = false;
     bool headers_done_ = false;
     bool discard_body_ = false;
@@ -123,7 +126,8 @@ class Connection {
     std::size_t pending_off_ = 0;
     char* target_ = nullptr; // the buffer of a read waiting for bytes
     std::size_t target_cap_ = 0, target_len_ = 0;
-    std::uint64_t progress_ = 0; // header lines and body pieces seen
+    std::uintptr_t prefault_begin_ = 0, prefault_end_ = 0; // pages of read buffers faulted in
+    std::uint64_t progress_ = 0;                           // header lines and body pieces seen
     long send_ms_ = 0, receive_ms_ = 0;
     std::chrono::steady_clock::time_point last_activity_;
     double last_ul_ = 0, last_dl_ = 0;

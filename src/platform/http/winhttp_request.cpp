@@ -1,6 +1,7 @@
 #include "platform/http/winhttp_request.h"
 #include "platform/codepage.h"
 #include "platform/http/adodb_stream.h"
+#include "platform/http/body_bytes.h"
 #include "platform/http/curl_core.h"
 #include "platform/http/http_common.h"
 
@@ -95,7 +96,7 @@ struct WinHttpRequest::State {
             capacity = n;
             return true;
         }
-        ByteSet bytes() const { return ByteSet(data, data + size); }
+        ByteSet bytes() const { return body_bytes::copy(data, size); }
     } body;
 };
 
