@@ -94,6 +94,7 @@ void update_run(const Text& url, const Text& partial, const Text& program) {
         ready();
         return;
     }
+    files::delete_file(program); // a leftover of an earlier attempt must not block the move
     if (!files::rename_file(partial, program)) {
         ready();
         return;

@@ -2,10 +2,14 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/shellexec/shellexec.h"
 #include "shell/external.h"
 #include "shell/globals.h"
 #include "shell/page/main_window.h"
+#include "shell/page/links.h"
 #include "shell/page/program_start.h"
+#include "shell/page/startup_thread.h"
+#include "shell/startup.h"
 #include "ui/runtime.h"
 
 #include <QApplication>
@@ -19,7 +23,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -47,6 +53,12 @@ class ProgramTest : public ::testing::Test {
         files::set_run_directory(files::from_native(dir_.string()));
         g_test_version_text.clear();
         shell_set_version_fetcher(test_version_fetch);
+        started_.clear();
+        shellexec::set_starter([this](const std::vector<std::string>& argv, const std::string&) {
+            std::lock_guard lock(started_mutex_);
+            started_.push_back(argv);
+            return true;
+        });
         boxes_.clear();
         ui::set_message_box_answerer([this](const Text& t, const Text& title, int) {
             boxes_.push_back(title + "|" + t);
@@ -56,6 +68,7 @@ class ProgramTest : public ::testing::Test {
     void TearDown() override {
         ui::set_message_box_answerer(nullptr);
         shell_set_version_fetcher(nullptr);
+        shellexec::set_starter(nullptr);
         std::filesystem::remove_all(dir_);
     }
 
@@ -80,8 +93,15 @@ class ProgramTest : public ::testing::Test {
         worker.join();
     }
 
+    std::vector<std::vector<std::string>> started() {
+        std::lock_guard lock(started_mutex_);
+        return started_;
+    }
+
     std::filesystem::path dir_;
     std::vector<Text> boxes_;
+    std::mutex started_mutex_;
+    std::vector<std::vector<std::string>> started_;
 };
 
 TEST_F(ProgramTest, StartsShowsTheWindowAndReleasesEveryGlobalOnceAtExit) {
@@ -286,6 +306,128 @@ TEST_F(ProgramTest, ChineseCaptionsRender) {
             EXPECT_GT(differ, 20) << "glyphs, not boxes";
         });
     });
+}
+
+TEST_F(ProgramTest, StartupThreadWritesWelcomeChangeLogAssociationAndBitmaps) {
+    const std::string xdg = (dir_ / "xdg").string();
+    ::setenv("XDG_CONFIG_HOME", (xdg + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (xdg + "/data").c_str(), 1);
+    files::make_directory(files::config_directory());
+    files::write_file(files::config_path("inkboat.ico"), std::string_view("ico"));
+    // A 1 x 1 bitmap.
+    const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0,   0, 1, 0,
+                                 0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0,   0, 0, 0,
+                                 0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0, 255, 0};
+    files::write_file(files::config_path("1.bmp"),
+                      std::string_view(reinterpret_cast<const char*>(bmp), sizeof bmp));
+    run({}, [&] {
+        Text log;
+        for (int i = 0; i < 1000 && log.empty(); ++i) {
+            log = ui::ctl("编辑框_更新日志").text();
+            std::this_thread::sleep_for(5ms);
+        }
+        const Text contact = settings::get("maker_contact");
+        EXPECT_EQ(log.rfind("助手更新日志：\r\n1.1版本：\r\n"_gbk, 0), 0u);
+        EXPECT_NE(log.find("1.7.8版本：\r\n->>："_gbk), Text::npos);
+        ASSERT_GT(log.size(), contact.size() + 2);
+        EXPECT_EQ(log.substr(log.size() - contact.size() - 2), contact + "\r\n");
+        EXPECT_NE(ui::ctl("编辑框_状态").text().find(shell_welcome_text()), Text::npos);
+        EXPECT_EQ(shell_welcome_text(),
+                  "->>：编程助手启动成功，作者：阿九煮花生  QQ："_gbk + contact +
+                      "\r\n->>：帮助：快捷键Alt+Q最小化至托盘/显示\r\n->>：欢迎使用\r\n"_gbk);
+        const std::uintptr_t main = ui::window().handle();
+        struct Case {
+            int menu, position;
+            const char* file;
+            bool ok;
+        } cases[] = {{0, 0, "1.bmp", true},  {0, 12, "1.bmp", true}, {0, 2, "1.bmp", false},  // separator
+                     {1, 2, "1.bmp", false}, {2, 0, "1.bmp", false}, {1, 0, "2.bmp", false}}; // missing file
+        for (auto& c : cases)
+            EXPECT_EQ(shell_set_menu_item_bitmap(main, c.menu, c.position, files::config_path(c.file)), c.ok)
+                << c.menu << "," << c.position;
+        EXPECT_FALSE(shell_set_menu_item_bitmap(main + 1, 0, 0, files::config_path("1.bmp")))
+            << "another window";
+    });
+    std::ifstream entry(xdg + "/data/applications/jsfile.desktop");
+    std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+    const std::string program = files::to_native(files::run_directory() + "/" + files::program_file_name());
+    EXPECT_NE(text.find("Exec=\"" + program + "\" %f"), std::string::npos) << text;
+    EXPECT_NE(text.find("Icon=" + files::to_native(files::config_path("inkboat.ico"))), std::string::npos)
+        << text;
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(ProgramTest, CheckUpdateMenuUsesTheVersionFetchedAtStart) {
+    struct Case {
+        const char* served;
+        std::vector<Text> boxes;
+        bool forum;
+    } cases[] = {
+        {"", {"|哎呦~，服务器挂了哦"_gbk}, true},
+        {"2.4", {"|已是最新版了哦！"_gbk}, false},
+        {"2.5",
+         {"新版本提示：|发现新的版本：2.5版本，是否更新下载？"_gbk, "软件更新|发现新的版本，是否更新？"_gbk},
+         false},
+    };
+    for (auto& c : cases) {
+        g_test_version_text = c.served;
+        boxes_.clear();
+        started_.clear();
+        run({}, [] { ui::ctl("菜单_检查更新").click(); });
+        EXPECT_EQ(boxes_, c.boxes) << c.served;
+        auto s = started();
+        ASSERT_EQ(s.size(), c.forum ? 1u : 0u) << c.served;
+        if (c.forum) {
+            EXPECT_EQ(s[0], (std::vector<std::string>{"xdg-open", shell_maker_page("/thread-859-1-1.html")}));
+        }
+    }
+}
+
+TEST_F(ProgramTest, TutorialAndContactLinksOpenInTheBrowser) {
+    std::vector<std::string> opened;
+    run({}, [&] {
+        for (int i = 1; i <= 9; ++i)
+            ui::ctl("菜单_教程" + std::to_string(i)).click();
+        EXPECT_EQ(ui::ctl("菜单_教程1").text(), "JS调试入门教程"_gbk);
+        ui::ctl("按钮1").click();
+        ui::ctl("按钮3").click();
+    });
+    for (auto& argv : started()) {
+        ASSERT_EQ(argv.size(), 2u);
+        EXPECT_EQ(argv[0], "xdg-open");
+        opened.push_back(argv[1]);
+    }
+    const std::vector<std::string> expect = {
+        shell_maker_page("/thread-677-1-1.html"),
+        shell_maker_page("/thread-678-1-1.html"),
+        shell_maker_page("/thread-679-1-1.html"),
+        shell_maker_page("/thread-680-1-1.html"),
+        shell_maker_page("/thread-681-1-1.html"),
+        shell_maker_page("/forum-82-1.html"),
+        shell_maker_page("/forum-82-1.html"), // items 8 and 9 open nothing
+        "tencent://Message/?uin=" + settings::get("maker_contact"),
+        settings::get("chat_group_site") + "/wpa/qunwpa?idkey=" + settings::get("maker_group_key")};
+    EXPECT_EQ(opened, expect);
+}
+
+TEST_F(ProgramTest, ElevatedRestartGoesThroughPkexecWithArguments) {
+    struct Case {
+        Text dir, name, path;
+    } paths[] = {{"/opt/tools", "prog", "/opt/tools/prog"}, {"/", "prog", "/prog"}};
+    for (auto& p : paths)
+        EXPECT_EQ(shell_elevated_program_path(p.dir, p.name), p.path);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("XAUTHORITY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    EXPECT_TRUE(shell_restart_elevated());
+    EXPECT_TRUE(shell_restart_elevated(Text("/opt/a b/p"), Text("\"x y\" z")));
+    auto s = started();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0],
+              (std::vector<std::string>{"pkexec", files::to_native(shell_elevated_program_path(
+                                                      files::run_directory(), files::program_file_name()))}));
+    EXPECT_EQ(s[1], (std::vector<std::string>{"pkexec", "/opt/a b/p", "x y", "z"}));
 }
 
 // Under Xvfb with a window manager: the real program, Alt+Q typed by xdotool.
