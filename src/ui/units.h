@@ -17,4 +17,18 @@ void register_builtin_units(); // all of them, once
 // A picture file's bytes (png, jpeg, bmp, ico, gif) as a pixmap; null when undecodable.
 QPixmap picture_pixmap(const ByteSet& bytes);
 
+// Marks a change the program makes to a unit whose events tell of the user's changes only: the
+// unit's flag is set while the guard lives (nesting allowed).
+class Quiet {
+  public:
+    explicit Quiet(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~Quiet() { flag_ = was_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+  private:
+    bool& flag_;
+    bool was_;
+};
+
 } // namespace ui

@@ -240,7 +240,7 @@ class ComboElement : public Element {
     }
     void apply_props(const QJsonObject& p) override {
         {
-            Quiet q(this);
+            Quiet q(quiet_);
             for (const QJsonValue& v : p.value("items").toArray())
                 c_->addItem(v.toString());
             if (p.contains("current")) c_->setCurrentIndex(p.value("current").toInt());
@@ -256,7 +256,7 @@ class ComboElement : public Element {
     }
     Text text() const override { return gb(c_->currentText()); }
     void set_text(const Text& t) override {
-        Quiet q(this);
+        Quiet q(quiet_);
         if (c_->isEditable())
             c_->setEditText(qs(t));
         else
@@ -265,7 +265,7 @@ class ComboElement : public Element {
     int count() const override { return c_->count(); }
     int current() const override { return c_->currentIndex(); }
     void set_current(int i) override {
-        Quiet q(this);
+        Quiet q(quiet_);
         c_->setCurrentIndex(i);
     }
     void click(int i) override {
@@ -278,37 +278,33 @@ class ComboElement : public Element {
     }
     Text item(int i) const override { return gb(c_->itemText(i)); }
     void set_item(int i, const Text& t) override {
-        Quiet q(this);
+        Quiet q(quiet_);
         c_->setItemText(i, qs(t));
     }
     void insert_item(int i, const Text& t, std::int64_t d) override {
-        Quiet q(this);
+        Quiet q(quiet_);
         c_->insertItem(i < 0 ? c_->count() : i, qs(t), QVariant(qlonglong(d)));
     }
     void remove_item(int i) override {
-        Quiet q(this);
+        Quiet q(quiet_);
         c_->removeItem(i);
     }
     void clear() override {
-        Quiet q(this);
+        Quiet q(quiet_);
         c_->clear();
     }
     std::int64_t item_data(int i) const override { return c_->itemData(i).toLongLong(); }
     void set_item_data(int i, std::int64_t d) override { c_->setItemData(i, QVariant(qlonglong(d))); }
 
   private:
-    // Marks a change the program makes (nesting allowed).
-    struct Quiet {
-        explicit Quiet(ComboElement* e) : e_(e), was_(e->quiet_) { e_->quiet_ = true; }
-        ~Quiet() { e_->quiet_ = was_; }
-        ComboElement* e_;
-        bool was_;
-    };
     QComboBox* c_;
     bool quiet_ = false;
 };
 
 // ---- list box and check list ----
+// As on Windows, selection_changed and check_changed tell of the user's changes only: the
+// program adding, removing, clearing, selecting (set_current, select_prefix) or checking items
+// stays quiet, so checking all items runs no handler per item. click(i) acts as the user.
 class ListElement : public Element {
   public:
     ListElement(bool checkable, QWidget* parent) : checkable_(checkable) {
@@ -319,29 +315,32 @@ class ListElement : public Element {
         for (const QJsonValue& v : p.value("items").toArray())
             insert_item(count(), gb(v.toString()), 0);
         if (p.value("multi_select").toBool()) l_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        if (p.contains("current")) l_->setCurrentRow(p.value("current").toInt());
+        if (p.contains("current")) set_current(p.value("current").toInt());
         Element::apply_props(p);
         QObject::connect(l_, &QListWidget::currentRowChanged, [this](int i) {
-            if (!loading_) fire("selection_changed", i);
+            if (!quiet_) fire("selection_changed", i);
         });
         QObject::connect(l_, &QListWidget::itemDoubleClicked,
                          [this](QListWidgetItem* it) { fire("double_clicked", l_->row(it)); });
         QObject::connect(l_, &QListWidget::itemChanged, [this](QListWidgetItem* it) {
-            if (!loading_ && !checking_ && checkable_)
-                fire("check_changed", l_->row(it), it->checkState() == Qt::Checked);
+            if (!quiet_ && checkable_) fire("check_changed", l_->row(it), it->checkState() == Qt::Checked);
         });
     }
     bool own_event(std::string_view ev) const override { return ev == "double_clicked"; }
     Text text() const override { return current() < 0 ? Text() : item(current()); }
     int count() const override { return l_->count(); }
     int current() const override { return l_->currentRow(); }
-    void set_current(int i) override { l_->setCurrentRow(i); }
+    void set_current(int i) override {
+        Quiet q(quiet_);
+        l_->setCurrentRow(i);
+    }
     Text item(int i) const override { return l_->item(i) ? gb(l_->item(i)->text()) : Text(); }
     void set_item(int i, const Text& t) override {
+        Quiet q(quiet_); // a text change is an item change too, not a check
         if (l_->item(i)) l_->item(i)->setText(qs(t));
     }
     void insert_item(int i, const Text& t, std::int64_t d) override {
-        loading_ = true;
+        Quiet q(quiet_);
         auto* it = new QListWidgetItem(qs(t));
         it->setData(Qt::UserRole, QVariant(qlonglong(d)));
         if (checkable_) {
@@ -349,26 +348,28 @@ class ListElement : public Element {
             it->setCheckState(Qt::Unchecked);
         }
         l_->insertItem(i < 0 ? l_->count() : i, it);
-        loading_ = false;
     }
-    void remove_item(int i) override { delete l_->takeItem(i); }
-    void clear() override { l_->clear(); }
+    void remove_item(int i) override {
+        Quiet q(quiet_);
+        delete l_->takeItem(i);
+    }
+    void clear() override {
+        Quiet q(quiet_);
+        l_->clear();
+    }
     std::int64_t item_data(int i) const override {
         return l_->item(i) ? l_->item(i)->data(Qt::UserRole).toLongLong() : 0;
     }
     void set_item_data(int i, std::int64_t d) override {
+        Quiet q(quiet_);
         if (l_->item(i)) l_->item(i)->setData(Qt::UserRole, QVariant(qlonglong(d)));
     }
     bool item_checked(int i) const override {
         return l_->item(i) && l_->item(i)->checkState() == Qt::Checked;
     }
-    // The program checking items tells nobody (as on Windows: checking all must not run the
-    // handler once per item); the user's click on a check box does, and so does click(i).
     void set_item_checked(int i, bool c) override {
-        if (!l_->item(i)) return;
-        checking_ = true;
-        l_->item(i)->setCheckState(c ? Qt::Checked : Qt::Unchecked);
-        checking_ = false;
+        Quiet q(quiet_);
+        if (l_->item(i)) l_->item(i)->setCheckState(c ? Qt::Checked : Qt::Unchecked);
     }
     // A list box: item i is selected as the user would; a check list: item i's box is clicked.
     void click(int i) override {
@@ -392,10 +393,10 @@ class ListElement : public Element {
     // Selects the first item that begins with the text (the list box's select-by-text).
     void set_prop_text(std::string_view p, const Text& v) override {
         if (p != "select_prefix") return Element::set_prop_text(p, v);
-        QString q = qs(v);
+        QString prefix = qs(v);
         for (int i = 0; i < l_->count(); ++i)
-            if (l_->item(i)->text().startsWith(q, Qt::CaseInsensitive)) {
-                l_->setCurrentRow(i);
+            if (l_->item(i)->text().startsWith(prefix, Qt::CaseInsensitive)) {
+                set_current(i);
                 l_->scrollToItem(l_->item(i));
                 return;
             }
@@ -404,8 +405,7 @@ class ListElement : public Element {
   private:
     QListWidget* l_;
     bool checkable_;
-    bool loading_ = false;
-    bool checking_ = false; // the program sets a check state
+    bool quiet_ = false;
 };
 
 // ---- group box (a container) ----

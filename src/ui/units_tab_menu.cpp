@@ -96,16 +96,14 @@ class TabElement : public Element {
     int current() const override { return t_->bar->currentIndex(); }
     void set_current(int i) override {
         if (i < 0 || i >= count()) return;
-        quiet_ = true;
+        Quiet q(quiet_);
         t_->bar->setCurrentIndex(i);
-        quiet_ = false;
     }
     Text item(int i) const override { return gb(t_->bar->tabText(i)); }
     void set_item(int i, const Text& t) override { t_->bar->setTabText(i, qs(t)); }
     void insert_item(int, const Text& t, std::int64_t) override {
-        quiet_ = true;
+        Quiet q(quiet_);
         t_->add_page(qs(t));
-        quiet_ = false;
     }
     void click(int i) override {
         if (i < 0 || i >= count()) return;

@@ -33,7 +33,7 @@ const char* kTemplate = R"({
      "props": {"pages": ["第一页", "第二页"]},
      "events": {"clicked": "t_tab_clicked", "page_changed": "t_tab_changed"}},
     {"type": "list", "name": "列表框1", "parent": "选择夹1", "page": 0, "x": 3, "y": 21, "w": 100, "h": 70,
-     "props": {"items": ["a", "b"]}},
+     "props": {"items": ["a", "b"]}, "events": {"selection_changed": "t_list_changed"}},
     {"type": "menu", "name": "菜单_文件", "props": {"text": "文件"}},
     {"type": "menu_item", "name": "菜单_打开", "parent": "菜单_文件", "props": {"text": "打开"},
      "events": {"clicked": "t_open_menu"}},
@@ -57,7 +57,8 @@ const char* kFragment2 = R"({
 })";
 
 struct Counters {
-    int created = 0, destroyed = 0, run = 0, open = 0, tick = 0, tab = 0, line = 0, combo = 0, page = 0;
+    int created = 0, destroyed = 0, run = 0, open = 0, tick = 0, tab = 0, line = 0, combo = 0, page = 0,
+        list = 0;
     int tab_page_seen = -1;
 };
 Counters g;
@@ -83,6 +84,7 @@ class RuntimeTest : public ::testing::Test {
             g.tab_page_seen = e.source.current();
             return 1;
         });
+        ui::register_handler("t_list_changed", [](ui::Event&) { return ++g.list, 1; });
         ui::register_handler("t_tab_changed", [](ui::Event&) { return ++g.page, 1; });
         ui::register_handler("t_line_changed", [](ui::Event&) { return ++g.line, 1; });
         ui::register_handler("t_combo_changed", [](ui::Event&) { return ++g.combo, 1; });
@@ -264,8 +266,8 @@ TEST_F(RuntimeTest, CodeEditorTakesRawScintillaMessages) {
     EXPECT_EQ(ed.sci(SCI_GETSTYLEAT, 12), 2) << "line comment";
 }
 
-// The program's own changes to a combo box tell nobody (as on Windows); the user's do.
-TEST_F(RuntimeTest, ComboNotifiesOnlyTheUsersChanges) {
+// The program's own changes to a combo box or list box tell nobody (as on Windows); the user's do.
+TEST_F(RuntimeTest, CombosAndListsNotifyOnlyTheUsersChanges) {
     ui::Unit combo = ui::ctl("t", "组合框1");
     combo.set_current(2);
     combo.add_item("丁"_gbk);
@@ -286,6 +288,24 @@ TEST_F(RuntimeTest, ComboNotifiesOnlyTheUsersChanges) {
     combo.click(7);
     EXPECT_EQ(g.combo, 2) << "no such item";
     EXPECT_EQ(combo.current(), 1);
+
+    // The list box alike.
+    ui::Unit list = ui::ctl("t", "列表框1");
+    list.set_current(1);
+    list.add_item("c");
+    list.insert_item(0, "z");
+    list.set_item(0, "y");
+    list.set_item_data(0, 5);
+    list.set_prop_text("select_prefix", "c");
+    EXPECT_EQ(list.current(), 3);
+    list.remove_item(3);
+    list.clear();
+    EXPECT_EQ(g.list, 0) << "program-made changes";
+    list.add_item("a");
+    list.add_item("b");
+    list.click(1);
+    EXPECT_EQ(g.list, 1);
+    EXPECT_EQ(list.current(), 1);
 }
 
 // Chinese text gets the CJK font, at the 12-pixel size of the Windows UI font; the code editor's
