@@ -334,6 +334,11 @@ class ListElement : public Element {
         Quiet q(quiet_);
         l_->setCurrentRow(i);
     }
+    // Focus given by the program may make Qt choose a first current item: that is no selection.
+    void set_focus() override {
+        Quiet q(quiet_);
+        l_->setFocus();
+    }
     Text item(int i) const override { return l_->item(i) ? gb(l_->item(i)->text()) : Text(); }
     void set_item(int i, const Text& t) override {
         Quiet q(quiet_); // a text change is an item change too, not a check
