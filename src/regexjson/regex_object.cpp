@@ -22,9 +22,13 @@ bool RegexObject::execute(const Text& pattern, const Text& subject, bool case_se
     regexp_->put("Global", global);
     std::string p = codepage::gbk_to_utf8(pattern);
     if (replace_quotes) {
-        static const std::string quote_mark = "#引号";
-        for (std::size_t at = p.find(quote_mark); at != std::string::npos; at = p.find(quote_mark, at + 1))
-            p.replace(at, quote_mark.size(), "\"");
+        static const std::string_view quote_mark = "#引号";
+        std::string quoted;
+        std::size_t from = 0;
+        for (std::size_t at; (at = p.find(quote_mark, from)) != std::string::npos;
+             from = at + quote_mark.size())
+            quoted.append(p, from, at - from).append(1, '"');
+        p = quoted.append(p, from);
     }
     regexp_->Pattern = p;
     subject_ = Subject::from_gbk(subject);

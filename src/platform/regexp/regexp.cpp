@@ -313,15 +313,17 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     into.offsets_.reserve(found * stride);
     into.positions_.reserve(2 * found * stride);
     PositionWalker walker(s);
-    auto take = [&](const std::size_t* offsets, const std::uint32_t* positions) {
-        into.offsets_.insert(into.offsets_.end(), offsets, offsets + stride);
+    // `count` matches, with their positions or else walked to here.
+    auto take = [&](const std::size_t* offsets, const std::uint32_t* positions, std::size_t count) {
+        into.offsets_.insert(into.offsets_.end(), offsets, offsets + count * stride);
         std::size_t at = into.positions_.size();
-        into.positions_.resize(at + 2 * stride);
+        into.positions_.resize(at + 2 * count * stride);
         if (positions)
-            std::copy(positions, positions + 2 * stride, into.positions_.begin() + std::ptrdiff_t(at));
+            std::copy(positions, positions + 2 * count * stride,
+                      into.positions_.begin() + std::ptrdiff_t(at));
         else
-            walker.walk(offsets, 1, stride, into.positions_.data() + at);
-        ++into.count_;
+            walker.walk(offsets, count, stride, into.positions_.data() + at);
+        into.count_ += int(count);
     };
     Searcher& searcher = *compiled_->searcher;
     std::size_t pos = 0, r = 0;
@@ -340,8 +342,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
         }
         j = lo;
         if (j < part.count() && part.from[j] <= pos) {
-            for (; j < part.count(); ++j)
-                take(&part.offsets[j * stride], &part.positions[2 * j * stride]);
+            take(&part.offsets[j * stride], &part.positions[2 * j * stride], part.count() - j);
             pos = part.last_from;
         } else if (j == part.count() && part.last_from <= pos && part.how != Part::Failed) {
             if (part.how == Part::Exhausted) break;
@@ -350,7 +351,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
             int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
             if (rc == PCRE2_ERROR_NOMATCH) break;
             if (rc < 0) return fail(rc);
-            take(searcher.ovector(), nullptr);
+            take(searcher.ovector(), nullptr, 1);
             pos = next_start(s, searcher.ovector());
         }
     }

@@ -25,9 +25,8 @@ std::uint32_t utf8_entry(char16_t c) {
 // GBK decoding tables, filled once from the code-page services so that a subject decodes
 // exactly as the rest of the system decodes it. Entries are utf8_entry values.
 struct GbkTables {
-    static constexpr int kTrails = 0xFF - 0x40; // trail bytes 0x40..0xFE
-    std::uint32_t pair[126 * kTrails] = {};     // lead 0x81..0xFE; 0 = not one character
-    std::uint32_t single[128] = {};             // bytes 0x80..0xFF on their own
+    std::uint32_t pair[128 * 256] = {}; // lead byte less 0x80, trail byte; 0 = not one character
+    std::uint32_t single[128] = {};     // bytes 0x80..0xFF on their own
 };
 
 // Converts each sequence alone: `pieces` are joined with line feeds in one conversion and the
@@ -64,8 +63,11 @@ const GbkTables& gbk_tables() {
                 pieces.push_back({char(lead), char(trail)});
         auto wide = decode_each(pieces);
         for (std::size_t i = 0; i < wide.size(); ++i)
-            if (wide[i].size() == 1 && wide[i][0] >= 0x80 && !is_surrogate(wide[i][0]))
-                g->pair[i] = utf8_entry(wide[i][0]);
+            if (wide[i].size() == 1 && wide[i][0] >= 0x80 && !is_surrogate(wide[i][0])) {
+                auto& piece = pieces[i];
+                g->pair[(std::size_t(piece[0] & 0x7F) << 8) | (unsigned char)piece[1]] =
+                    utf8_entry(wide[i][0]);
+            }
         pieces.clear();
         for (int b = 0x80; b <= 0xFF; ++b)
             pieces.push_back({char(b)});
@@ -163,7 +165,7 @@ template <bool kWrite> void decode_gbk_chunk(GbkChunk& ch, char* out, std::size_
     if (kWrite) ch.marks.reserve(n * 3 / kStep + 2);
     // The counters are locals so that the byte stores cannot alias them. Runs of ASCII go over
     // 16 bytes at a time and every other character as one 32-bit write, both into the slack.
-    std::size_t w = 0, utf16 = 0, source = 0, next_mark = 0;
+    std::size_t w = 0, utf16 = 0, next_mark = 0; // and i is the source offset
     std::uint32_t scratch = 0;
     while (i < n) {
         std::size_t from = i;
@@ -186,21 +188,18 @@ template <bool kWrite> void decode_gbk_chunk(GbkChunk& ch, char* out, std::size_
         if (kWrite)
             for (; next_mark < w + run; next_mark += kStep) {
                 std::size_t at = std::max(next_mark, w), d = at - w;
-                ch.marks.push_back({at, utf16 + d, source + d});
+                ch.marks.push_back({at, utf16 + d, from + d});
                 next_mark = at;
             }
         w += run;
         utf16 += run;
-        source += run;
         while (i < n && p[i] >= 0x80) {
             if (kWrite && next_mark <= w) {
-                ch.marks.push_back({w, utf16, source});
+                ch.marks.push_back({w, utf16, i});
                 next_mark = w + kStep;
             }
-            unsigned lead = p[i] - 0x81u, trail = i + 1 < n ? p[i + 1] - 0x40u : ~0u;
-            std::uint32_t e = lead < 126 && trail < unsigned(GbkTables::kTrails)
-                                  ? pairs[lead * GbkTables::kTrails + trail]
-                                  : 0;
+            // p[i + 1] is there: the next stretch's first byte, or the zero after the text.
+            std::uint32_t e = pairs[(std::size_t(p[i] & 0x7F) << 8) | p[i + 1]];
             std::size_t used = 2;
             if (e == 0) {
                 used = 1;
@@ -215,11 +214,10 @@ template <bool kWrite> void decode_gbk_chunk(GbkChunk& ch, char* out, std::size_
                 std::memcpy(out + w, &e, e >> 24);
             w += e >> 24;
             utf16 += 1;
-            source += used;
             i += used;
         }
     }
-    if (kWrite && next_mark <= w) ch.marks.push_back({w, utf16, source});
+    if (kWrite && next_mark <= w) ch.marks.push_back({w, utf16, i});
     ch.size = w;
     ch.utf16 = utf16;
 }
@@ -270,9 +268,12 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned 
     s->gbk_ = true;
     s->source_ = take_buffer(n + 1);
     s->source_size_ = n;
+    s->source_[n] = 0;
+    // Decoded from the copy, which has a byte after the text.
+    auto* copy = reinterpret_cast<const unsigned char*>(s->source_.get());
     std::vector<GbkChunk> chunks(cuts.size() - 1);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
-        chunks[k].p = p + cuts[k];
+        chunks[k].p = copy + cuts[k];
         chunks[k].n = cuts[k + 1] - cuts[k];
         chunks[k].cut = cuts[k];
     }
@@ -284,7 +285,7 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned 
         // In parts: every part is measured first, so that each can then be decoded straight
         // into its place, with its marks and lone bytes rebased.
         run_tasks(chunks.size(), worker_threads(), [&](std::size_t k, unsigned) {
-            std::memcpy(s->source_.get() + chunks[k].cut, chunks[k].p, chunks[k].n);
+            std::memcpy(s->source_.get() + chunks[k].cut, p + chunks[k].cut, chunks[k].n);
             decode_gbk_chunk<false>(chunks[k], nullptr);
         });
         std::vector<std::size_t> u8{0}, utf16{0};
