@@ -86,7 +86,7 @@ TEST_F(JsPageTest, SelectingAFunctionFillsTheCallAndFindsItInTheFirstEditor) {
     ui::ctl("编辑框_函数编辑").set_text("typed()");
     load("var x = 1;\r\nfunction first(){}\r\nfunction second(p){ return p + 1; }\r\n");
     EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "typed()"); // filling the list chooses nothing
-    ui::ctl("组合框1").set_current(1);
+    ui::ctl("组合框1").click(1);
     EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "second(\"\")");
     EXPECT_EQ(g_js_function_name, "second");
     auto a = editor(1).sci(SCI_GETSELECTIONSTART), b = editor(1).sci(SCI_GETSELECTIONEND);
@@ -95,7 +95,7 @@ TEST_F(JsPageTest, SelectingAFunctionFillsTheCallAndFindsItInTheFirstEditor) {
     // Found only in the first editor, whichever page is current; not found selects nothing.
     ui::ctl("高级选择夹1").set_current(2);
     load("function third(){}\r\nfunction fourth(){}", 3);
-    ui::ctl("组合框1").set_current(1);
+    ui::ctl("组合框1").click(1);
     EXPECT_EQ(g_js_function_name, "fourth");
     EXPECT_EQ(editor(1).sci(SCI_GETSELECTIONSTART), 0);
     EXPECT_EQ(editor(1).sci(SCI_GETSELECTIONEND), 0);
