@@ -378,7 +378,7 @@ TEST_F(ApiPage, OpeningAndSavingRoutines) {
     ui::set_file_dialog_answerer([&](bool, const Text&) { return asked; });
     routines.set_item_checked(0, false);
     boxes.clear();
-    routines.set_item_checked(0, true);
+    routines.click(0); // the user ticks it; the program's own ticks ask nothing
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), G("是否要打开例程“窗口标题例程.e”？"));
     EXPECT_EQ(to_text(*files::read_file(asked)), "CNWTEPRG one");
