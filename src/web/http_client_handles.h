@@ -6,6 +6,7 @@
 #pragma once
 #include "web/http_client_common.h"
 
+#include <algorithm>
 #include <optional>
 
 template <class Derived, class Handle> class HttpClientHandles : public HttpClientCookies {
@@ -118,11 +119,22 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
         return true;
     }
 
-    // Capacity of the body buffer for `need` bytes, in the steps that keep reallocations few.
-    std::size_t grown_capacity(std::size_t need, std::size_t last) const {
-        if (content_length_ == -1 || need > std::size_t(content_length_)) return need + 10240;
-        if (std::size_t(content_length_) - last > 1048576) return need + 1048576;
-        return std::size_t(content_length_);
+    // Capacity of the body buffer for `need` bytes, in the steps that keep reallocations few; a
+    // buffer that has to grow at least doubles (never past a known length), so a large body is
+    // moved a few times rather than once per step.
+    std::size_t grown_capacity(std::size_t need, std::size_t last, std::size_t capacity) const {
+        std::size_t step;
+        if (content_length_ == -1 || need > std::size_t(content_length_))
+            step = need + 10240;
+        else if (std::size_t(content_length_) - last > 1048576)
+            step = need + 1048576;
+        else
+            step = std::size_t(content_length_);
+        if (step <= capacity) return capacity;
+        std::size_t doubled = capacity * 2;
+        if (content_length_ != -1 && need <= std::size_t(content_length_))
+            doubled = std::min(doubled, std::size_t(content_length_));
+        return std::max(step, doubled);
     }
     std::size_t first_capacity() const {
         return content_length_ == -1       ? 10240

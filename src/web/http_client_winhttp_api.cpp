@@ -185,7 +185,7 @@ ByteSet HttpClientWinHttpApi::response_bytes() {
         if (!WinHttpQueryDataAvailable(request_, &available) || available < 1) break;
         std::size_t need = total + available;
         if (need > capacity) {
-            std::size_t next = grown_capacity(need, need);
+            std::size_t next = grown_capacity(need, need, capacity);
             grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, next);
             if (!grown) break;
             receive_buffer_ = grown;

@@ -134,7 +134,7 @@ ByteSet HttpClientWinInet::response_bytes() {
     bool ok = InternetReadFile(request_, receive_buffer_, DWORD(capacity), &got);
     total = ok ? got : 0;
     while (ok && got > 0) {
-        std::size_t next = grown_capacity(total, got);
+        std::size_t next = grown_capacity(total, got, capacity);
         // Room for at least one more read, so the end of the body is seen.
         if (next <= total) next = total + 10240;
         grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, next);

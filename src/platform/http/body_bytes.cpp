@@ -60,7 +60,10 @@ ByteSet copy(const void* data, std::size_t n) {
     out.reserve(n);
     auto* from = static_cast<const std::uint8_t*>(data);
     unsigned threads = unsigned(std::min<std::size_t>(kMaxThreads, n / kPerThread));
-    threads = std::min(threads, std::max(1u, std::thread::hardware_concurrency() / 2));
+    if (threads > 1) {
+        static const unsigned spare = std::max(1u, std::thread::hardware_concurrency() / 2);
+        threads = std::min(threads, spare);
+    }
     if (threads > 1) {
         prefault_in_parallel(out.data(), n, threads);
         out.insert(out.end(), from, from + n);
