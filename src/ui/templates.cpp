@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace ui {
@@ -17,7 +18,6 @@ struct Template {
     QJsonObject window;                       // the window's own fields
     std::vector<QJsonObject> elements;        // first-appearance order
     std::map<std::string, std::size_t> index; // name -> position in elements
-    int unnamed = 0;
 };
 
 std::mutex g_mutex; // guards the registries below; loaded windows are touched on the UI thread only
@@ -86,11 +86,15 @@ void register_fragment(std::string_view window, std::string_view json) {
     std::lock_guard lock(g_mutex);
     Template& t = g_templates[std::string(window)];
     if (root.value("window").isObject()) merge_into(t.window, root.value("window").toObject());
+    // Separators and other anonymous items are named after their fragment and their place in
+    // it, so registering the same fragment again merges them instead of adding them twice.
+    const std::string fragment_id = std::to_string(std::hash<std::string_view>()(json));
+    int unnamed = 0;
     for (const QJsonValue& v : root.value("elements").toArray()) {
         QJsonObject el = v.toObject();
         std::string name = el.value("name").toString().toStdString();
-        if (name.empty()) { // separators and other anonymous items
-            name = "_" + std::to_string(++t.unnamed);
+        if (name.empty()) {
+            name = "_" + fragment_id + "_" + std::to_string(++unnamed);
             el.insert("name", QString::fromStdString(name));
         }
         auto it = t.index.find(name);

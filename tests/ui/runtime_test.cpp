@@ -450,8 +450,11 @@ TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
     EXPECT_FALSE(ui::ctl("t", "按钮_执行").valid()) << "names go with the window";
     EXPECT_EQ(w.text(), "") << "a unit of a gone window answers empty";
 
-    // Loaded again in the same turn as its close: a new window, not the dying one.
+    // Loaded again in the same turn as its close: a new window, not the dying one. The same
+    // fragment registered twice merges: its separator is not doubled.
+    ui::register_fragment("t", kTemplate);
     ui::Unit again = ui::load_window("t");
+    EXPECT_EQ(ui::ctl("t", "菜单_文件").count(), 3);
     again.close();
     ui::Unit third = ui::load_window("t");
     EXPECT_NE(third.element(), again.element());
