@@ -13,6 +13,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libmpg123-dev libasound2-dev libasound2-plugins
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev zlib1g-dev
   xvfb xauth openbox x11-utils xdotool imagemagick fonts-wqy-microhei openssl
+  xdg-utils pkexec
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -9,6 +9,8 @@
 #include "shell/page/links.h"
 #include "shell/page/program_start.h"
 #include "shell/page/startup_thread.h"
+#include "shell/page/update_window.h"
+#include "shell/update.h"
 #include "shell/startup.h"
 #include "ui/runtime.h"
 
@@ -428,6 +430,34 @@ TEST_F(ProgramTest, ElevatedRestartGoesThroughPkexecWithArguments) {
               (std::vector<std::string>{"pkexec", files::to_native(shell_elevated_program_path(
                                                       files::run_directory(), files::program_file_name()))}));
     EXPECT_EQ(s[1], (std::vector<std::string>{"pkexec", "/opt/a b/p", "x y", "z"}));
+}
+
+TEST_F(ProgramTest, UpdateWindowShowsProgressAndStops) {
+    run({}, [] {
+        // The window without its download thread (the test's server is not the maker's site).
+        ui::register_handler("on_update_window_created", [](ui::Event&) { return 1; });
+        ui::run_on_ui([] { ui::load_window(kUpdateWindow); });
+        ui::Unit w = ui::window(kUpdateWindow);
+        ASSERT_TRUE(w.valid());
+        EXPECT_EQ(w.text(), "阿九煮花生-编程助手自动升级"_gbk);
+        EXPECT_EQ(w.width(), 419);
+        EXPECT_EQ(w.height(), 156);
+        ui::Unit status = ui::ctl(kUpdateWindow, "标签_状态"), bar = ui::ctl(kUpdateWindow, "进度条1");
+        EXPECT_EQ(status.text(), "就绪"_gbk);
+        EXPECT_EQ(bar.get_int("max"), 10000);
+        update_show_progress(2097152, 1048576, 2000, 1048576);
+        EXPECT_EQ(bar.get_int("value"), 5000);
+        EXPECT_EQ(status.text(), update_progress_text(2097152, 1048576, 2000, 1048576));
+        update_show_progress(0, 4096, 10, 4096);
+        EXPECT_EQ(bar.get_int("value"), 5000) << "no length: the bar stays";
+        ui::ctl(kUpdateWindow, "编辑框_地址").set_enabled(false);
+        ui::ctl(kUpdateWindow, "按钮_停止").click();
+        EXPECT_EQ(status.text(), "就绪"_gbk);
+        EXPECT_TRUE(ui::ctl(kUpdateWindow, "编辑框_地址").enabled());
+        update_clear_stop();
+        w.close();
+        ui::register_handler("on_update_window_created", on_update_window_created);
+    });
 }
 
 // Under Xvfb with a window manager: the real program, Alt+Q typed by xdotool.
