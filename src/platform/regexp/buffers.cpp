@@ -8,7 +8,7 @@ namespace vbscript {
 namespace {
 
 constexpr std::size_t kSmallest = std::size_t(1) << 20; // smaller buffers are not worth keeping
-constexpr std::size_t kKept = std::size_t(96) << 20;    // bytes kept at most
+constexpr std::size_t kKept = std::size_t(64) << 20;    // bytes kept at most
 constexpr std::size_t kSlack = 2; // a kept buffer serves requests down to 1/kSlack of it
 
 struct Spare {

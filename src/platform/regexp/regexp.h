@@ -108,7 +108,7 @@ class RegExp {
 
     // A global Execute over a decoded subject of at least parallel_from bytes searches it in
     // parallel_parts parts on the worker threads (same result as one loop).
-    std::size_t parallel_from = std::size_t(4) << 20;
+    std::size_t parallel_from = std::size_t(1) << 20;
     unsigned parallel_parts = 32;
 
     // Backtracking steps allowed in one search before it is stopped.

@@ -18,7 +18,7 @@ class Subject {
     static std::shared_ptr<const Subject> from_utf8(std::string utf8);
     // GBK bytes, decoded as the code-page services decode them; source offsets are GBK bytes.
     // Decoded in `parts` parts on the worker threads; 0: one part for a small text, parts of
-    // about half a megabyte for a large one.
+    // about a quarter of a megabyte from a megabyte on.
     static std::shared_ptr<const Subject> from_gbk(std::string_view gbk, unsigned parts = 0);
 
     std::string_view utf8() const { return {text_, size_}; }

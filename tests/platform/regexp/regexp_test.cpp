@@ -246,7 +246,7 @@ TEST(RegExpReplace, ExpandsDollarPatternsAsTheScriptLanguage) {
 
 TEST(RegExpReplace, InvalidPatternGivesEmptyText) {
     RegExp re;
-    re.Pattern = "(";
+    re.Pattern = "(a";
     EXPECT_EQ(re.Replace("abc", "x"), "");
     EXPECT_EQ(re.error(), RegExpError::Syntax);
 }
