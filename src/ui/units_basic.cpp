@@ -269,12 +269,7 @@ class ComboElement : public Element {
         c_->setCurrentIndex(i);
     }
     void click(int i) override {
-        if (i < -1 || i >= c_->count()) return;
-        if (i == c_->currentIndex()) {
-            fire("selection_changed", i); // the user picked the same item again
-            return;
-        }
-        c_->setCurrentIndex(i);
+        if (i >= 0 && i < c_->count()) c_->setCurrentIndex(i);
     }
     Text item(int i) const override { return gb(c_->itemText(i)); }
     void set_item(int i, const Text& t) override {

@@ -284,9 +284,9 @@ TEST_F(RuntimeTest, CombosAndListsNotifyOnlyTheUsersChanges) {
     EXPECT_EQ(g.combo, 1);
     EXPECT_EQ(combo.current(), 1);
     combo.click(1);
-    EXPECT_EQ(g.combo, 2) << "picking the current item again";
+    EXPECT_EQ(g.combo, 1) << "picking the current item again changes nothing";
     combo.click(7);
-    EXPECT_EQ(g.combo, 2) << "no such item";
+    EXPECT_EQ(g.combo, 1) << "no such item";
     EXPECT_EQ(combo.current(), 1);
 
     // The list box alike.
