@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/shellexec/shellexec.h"
 #include "shell/globals.h"
 
 void shell_module_init_body() {}
@@ -57,26 +58,7 @@ std::vector<Text> shell_command_line_args(int argc, char** argv) {
 }
 
 std::vector<Text> shell_split_command_line(const Text& line) {
-    std::vector<Text> parts;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size()) break;
-        Text a;
-        bool quoted = false;
-        // GBK trail bytes are never '"' or a blank (both below 0x40), so bytes can be scanned.
-        for (; i < line.size(); ++i) {
-            char c = line[i];
-            if (c == '"')
-                quoted = !quoted;
-            else if (!quoted && (c == ' ' || c == '\t'))
-                break;
-            else
-                a += c;
-        }
-        parts.push_back(a);
-    }
+    std::vector<Text> parts = shellexec::split_parameters(line);
     if (!parts.empty()) parts.erase(parts.begin()); // the program name
     return parts;
 }

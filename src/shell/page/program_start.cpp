@@ -26,7 +26,9 @@ void run_exit_routine() {
 } // namespace
 
 void shell_end_program() {
-    run_exit_routine();
+    // Nothing is saved at exit. Off the UI thread (the update download) the globals stay as they
+    // are: the UI thread may be using them, and the script engine belongs to its own thread.
+    if (ui::on_ui_thread()) run_exit_routine();
     std::_Exit(0); // no static destructors: worker threads may still be running
 }
 
