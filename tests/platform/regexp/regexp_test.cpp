@@ -263,7 +263,7 @@ TEST(RegExpProperties, SinglelineIsNotAProperty) {
 TEST(RegExpProperties, DefaultsAreAllOffAndTestFindsOne) {
     RegExp re;
     EXPECT_FALSE(re.IgnoreCase || re.Multiline || re.Global);
-    re.Pattern = "b";
+    re.Pattern = "cb";
     EXPECT_TRUE(re.Test("abcb"));
     auto m = re.Execute("abcb");
     ASSERT_NE(m, nullptr);
@@ -305,7 +305,7 @@ TEST(RegExpLimits, DeepRecursionDoesNotOverflow) {
 
 TEST(RegExpSubject, InvalidUtf8IsRejected) {
     RegExp re;
-    re.Pattern = "a";
+    re.Pattern = "a+";
     EXPECT_EQ(re.Execute("a\xff"), nullptr);
     EXPECT_EQ(re.error(), RegExpError::Subject);
 }
