@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -34,7 +34,7 @@ void prefault_in_parallel(std::uint8_t* p, std::size_t n, unsigned threads) {
     for (unsigned i = 1; i < threads && i * share < n; ++i) {
         try {
             helpers.emplace_back(prefault, p + i * share, std::min(share, n - i * share));
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) { // no thread to spare: do its share here
             prefault(p + i * share, std::min(share, n - i * share));
         }
     }

@@ -297,21 +297,26 @@ void Connection::finish(int code) {
     }
 }
 
-bool Connection::pump() {
-    if (!running_) return false;
+void Connection::perform() {
     auto* m = static_cast<CURLM*>(multi_);
-    int still = 0;
-    std::uint64_t before = progress_;
     if (paused_) {
         // Waiting on the reader is no idle time of the peer's.
         paused_ = false;
         last_activity_ = std::chrono::steady_clock::now();
         curl_easy_pause(static_cast<CURL*>(easy_), CURLPAUSE_CONT);
     }
+    int still = 0;
     curl_multi_perform(m, &still);
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(m, &queued))
         if (msg->msg == CURLMSG_DONE) finish(msg->data.result);
+}
+
+bool Connection::pump() {
+    if (!running_) return false;
+    auto* m = static_cast<CURLM*>(multi_);
+    std::uint64_t before = progress_;
+    perform();
     if (!running_) return false;
     // The send and receive limits are idle timers: they restart with every byte that moves.
     long limit = uploading_ ? send_ms_ : receive_ms_;
@@ -519,9 +524,7 @@ bool Connection::read(void* buf, std::size_t n, std::size_t* got) {
         target_ = static_cast<char*>(buf);
         target_cap_ = n;
         target_len_ = 0;
-        // A read that goes on where the last one stopped keeps the pages faulted in for it.
-        auto at = reinterpret_cast<std::uintptr_t>(buf);
-        if (at < prefault_begin_ || at > prefault_end_) prefault_begin_ = prefault_end_ = at;
+        aim_prefault(buf);
         while (target_len_ == 0 && pending_off_ >= pending_.size() && !done_)
             pump();
         target_ = nullptr;
@@ -537,7 +540,23 @@ bool Connection::read(void* buf, std::size_t n, std::size_t* got) {
     std::memcpy(buf, pending_.data() + pending_off_, k);
     pending_off_ += k;
     *got = k;
+    // Room left: what curl already holds goes straight into the buffer too, without waiting.
+    if (k < n && pending_off_ >= pending_.size() && running_) {
+        target_ = static_cast<char*>(buf) + k;
+        target_cap_ = n - k;
+        target_len_ = 0;
+        aim_prefault(target_);
+        perform();
+        target_ = nullptr;
+        *got += target_len_;
+    }
     return true;
+}
+
+void Connection::aim_prefault(const void* buf) {
+    // A read that goes on where the last one stopped keeps the pages faulted in for it.
+    auto at = reinterpret_cast<std::uintptr_t>(buf);
+    if (at < prefault_begin_ || at > prefault_end_) prefault_begin_ = prefault_end_ = at;
 }
 
 } // namespace curl_core

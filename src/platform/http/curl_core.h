@@ -97,7 +97,9 @@ class Connection {
 
   private:
     bool begin_hop(const Request& req, const Options& opt, CookieHook* cookies);
-    bool pump(); // one round; false when the transfer has finished
+    bool pump();    // one round; false when the transfer has finished
+    void perform(); // what curl can do now, without waiting
+    void aim_prefault(const void* buf);
     void finish(int code);
     void fail(Failure f);
     // Faults in the pages of the read's buffer a piece ahead of the next k bytes.
