@@ -4,12 +4,9 @@ HANDLE g_process_heap = 0;
 
 namespace shell {
 
-Text g_regex_copy_text;
 int g_hotkey_id = 0;
-std::unique_ptr<shell_placeholder::TreeNode> g_regex_tree_node;
 std::unique_ptr<JsonParser> g_json_parser;
 int g_spy_walk_depth = 0;
-RegexDatabaseRef g_regex_database;
 std::unique_ptr<JsonDocument> g_json_engine;
 std::unique_ptr<std::vector<Text>> g_json_path;
 Text g_regex_found_text;

@@ -14,14 +14,15 @@
 #include "platform/text.h"
 #include "regexjson/json_document.h"
 #include "regexjson/json_parser.h"
+#include "regexjson/regex_tree.h"
 #include "regexjson/page/json_page.h"
+#include "regexjson/page/regex_codegen_page.h"
 #include "regexjson/page/regex_page.h"
 #include "script/js_globals.h"
 #include "script/js_word_list.h"
 #include "script/page/js_editor.h"
 #include "script/script_engine.h"
 #include "shell/memory_dll_loader.h"
-#include "shell/placeholders.h"
 #include "web/captcha_recognizer.h"
 #include "winspy/page/spy_page.h"
 #include "winspy/spy.h"
@@ -36,57 +37,52 @@ extern HANDLE g_process_heap; // 34
 
 namespace shell {
 
-struct RegexDatabaseRef {
-    int window_id = 0;
-    int control_id = 0;
-};
-
-using ::g_cipher_last_encrypt;                                         // 1
-using ::g_cipher_script;                                               // 2
-extern Text g_regex_copy_text;                                         // 3
-using ::g_js_word_list;                                                // 4
-extern int g_hotkey_id;                                                // 5
-using ::g_api_catalogue;                                               // 7
-using ::g_api_decl_formatter;                                          // 6
-inline auto& g_regex_source_fetched = ::g_source_from_url;             // 8
-extern std::unique_ptr<shell_placeholder::TreeNode> g_regex_tree_node; // 9
-extern std::unique_ptr<JsonParser> g_json_parser;                      // 10
-inline auto& g_api_decl_lines = ::g_api_used_type_names;               // 11
-inline auto& g_api_decl_names = ::g_api_used_type_texts;               // 12
-inline auto& g_api_decl_records = ::g_api_used_type_decls;             // 13
-inline auto& g_api_routine_db_result = ::g_api_routine_db_open;        // 14
-using ::g_spy_image_list;                                              // 15
-inline auto& g_spy_walk_count = ::g_spy_item_counter;                  // 16
-extern int g_spy_walk_depth;                                           // 17
-extern RegexDatabaseRef g_regex_database;                              // 18 (two words)
-using ::g_api_search_mode;                                             // 19
-using ::g_captcha_count;                                               // 22
-using ::g_captcha_last_ms;                                             // 21
-using ::g_captcha_successes;                                           // 23
-using ::g_captcha_total_ms;                                            // 20
-using ::g_js_function_name;                                            // 25
-using ::g_script_engine;                                               // 27
-using ::g_spy_dragging;                                                // 26
-using ::g_spy_window_list;                                             // 24
-extern std::unique_ptr<JsonDocument> g_json_engine;                    // 28
-extern std::unique_ptr<std::vector<Text>> g_json_path;                 // 29
-extern Text g_regex_found_text;                                        // 30
-extern int g_regex_found_position;                                     // 31 (-1 none)
-using ::g_captcha_library;                                             // 33
-using ::g_captcha_recognizer;                                          // 32
-using ::g_js_procedure_names;                                          // 35
-extern Text g_js_load_text;                                            // 36
-using ::g_js_procedure_arg_counts;                                     // 37
-extern Text g_js_load_text2;                                           // 38
-extern Text g_js_load_text3;                                           // 39
-using ::g_js_find_position;                                            // 40
-extern Text g_current_version;                                         // 41
-extern Text g_latest_version;                                          // 42
-extern std::unique_ptr<MemoryDllLoader> g_memory_dll_loader;           // 43
-extern std::uintptr_t g_skin_set_aero;                                 // 44
-extern int g_js_function_list_value;                                   // 45
-extern std::uintptr_t g_update_thread;                                 // 46
-extern int g_update_file;                                              // 47
+using ::g_cipher_last_encrypt;                                  // 1
+using ::g_cipher_script;                                        // 2
+using ::g_js_word_list;                                         // 4
+using ::g_regex_copy_text;                                      // 3
+extern int g_hotkey_id;                                         // 5
+using ::g_api_catalogue;                                        // 7
+using ::g_api_decl_formatter;                                   // 6
+inline auto& g_regex_source_fetched = ::g_source_from_url;      // 8
+using ::g_regex_tree_node;                                      // 9
+extern std::unique_ptr<JsonParser> g_json_parser;               // 10
+inline auto& g_api_decl_lines = ::g_api_used_type_names;        // 11
+inline auto& g_api_decl_names = ::g_api_used_type_texts;        // 12
+inline auto& g_api_decl_records = ::g_api_used_type_decls;      // 13
+inline auto& g_api_routine_db_result = ::g_api_routine_db_open; // 14
+using ::g_spy_image_list;                                       // 15
+inline auto& g_spy_walk_count = ::g_spy_item_counter;           // 16
+extern int g_spy_walk_depth;                                    // 17
+using ::g_api_search_mode;                                      // 19
+using ::g_captcha_count;                                        // 22
+using ::g_captcha_last_ms;                                      // 21
+using ::g_captcha_successes;                                    // 23
+using ::g_captcha_total_ms;                                     // 20
+using ::g_js_function_name;                                     // 25
+using ::g_regex_database;                                       // 18 (the page's database control)
+using ::g_script_engine;                                        // 27
+using ::g_spy_dragging;                                         // 26
+using ::g_spy_window_list;                                      // 24
+extern std::unique_ptr<JsonDocument> g_json_engine;             // 28
+extern std::unique_ptr<std::vector<Text>> g_json_path;          // 29
+extern Text g_regex_found_text;                                 // 30
+extern int g_regex_found_position;                              // 31 (-1 none)
+using ::g_captcha_library;                                      // 33
+using ::g_captcha_recognizer;                                   // 32
+using ::g_js_procedure_names;                                   // 35
+extern Text g_js_load_text;                                     // 36
+using ::g_js_procedure_arg_counts;                              // 37
+extern Text g_js_load_text2;                                    // 38
+extern Text g_js_load_text3;                                    // 39
+using ::g_js_find_position;                                     // 40
+extern Text g_current_version;                                  // 41
+extern Text g_latest_version;                                   // 42
+extern std::unique_ptr<MemoryDllLoader> g_memory_dll_loader;    // 43
+extern std::uintptr_t g_skin_set_aero;                          // 44
+extern int g_js_function_list_value;                            // 45
+extern std::uintptr_t g_update_thread;                          // 46
+extern int g_update_file;                                       // 47
 
 // Creates the arrays and objects of the table in their order.
 void init_globals();

@@ -26,6 +26,7 @@ TEST(Globals, CreatedInOrderAndEachReleasedOnceLoaderLast) {
     EXPECT_EQ(made, expect_made);
     EXPECT_TRUE(shell::g_script_engine && shell::g_json_engine && shell::g_memory_dll_loader);
     EXPECT_EQ(shell::g_regex_found_position, -1);
+    EXPECT_EQ(&regex_tree_hints(), g_regex_tree_node.get()) << "the regex page's hint store is the shell's node";
 
     shell::g_current_version = "2.4";
     shell::g_js_word_list.append({"for"});
