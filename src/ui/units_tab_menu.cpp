@@ -25,9 +25,12 @@ class TabBox : public QWidget {
         bar = new QTabBar(this);
         bar->setDrawBase(false);
         bar->setExpanding(false);
-        bar->setStyleSheet("QTabBar::tab { height: 17px; padding: 0px 5px; margin-right: 1px;"
-                           " border: 1px solid #a0a0a0; border-bottom: none; background: #e6e6e6; }"
-                           "QTabBar::tab:selected { background: #ffffff; }");
+        // As Windows draws them: the current tab stands 2 px higher than the others and opens
+        // into its page (the page's colour, over the frame's top line); the others sit on it.
+        bar->setStyleSheet(
+            "QTabBar::tab { height: 16px; padding: 0px 5px; margin-top: 2px; margin-right: 1px;"
+            " border: 1px solid #a0a0a0; border-bottom: none; background: #e3e3e3; }"
+            "QTabBar::tab:selected { margin-top: 0px; height: 19px; background: palette(window); }");
     }
     QTabBar* bar;
     std::vector<QWidget*> pages;
