@@ -87,7 +87,12 @@ struct Counts {
 };
 
 // `p` may be read from 16 bytes before `p + n` whenever n >= 16 (the stretch itself holds them).
-Counts count_utf8(const unsigned char* p, std::size_t n) {
+// Where the processor counts bits itself, a copy uses that.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+Counts
+count_utf8(const unsigned char* p, std::size_t n, bool fours) {
     Counts c;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -98,36 +103,46 @@ Counts count_utf8(const unsigned char* p, std::size_t n) {
     auto four_of = [&](__m128i x) {
         return _mm_and_si128(_mm_cmpgt_epi8(x, four_floor), _mm_cmplt_epi8(x, zero));
     };
+    auto bits = [](__m128i mask) {
+        return std::size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(mask))));
+    };
     if (n >= 16) {
-        // Byte counters summed 16 lanes at a time, emptied before they can overflow.
+        // Long stretches: byte counters summed 16 lanes at a time, emptied before they overflow.
         auto sum = [&](__m128i v) {
             __m128i s = _mm_sad_epu8(v, zero);
             return std::size_t(_mm_cvtsi128_si64(s)) +
                    std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
         };
-        while (i + 16 <= n) {
+        while (n - i >= 256) {
             std::size_t blocks = std::min<std::size_t>((n - i) / 16, 255);
             __m128i cont = zero, ascii = zero, four = zero;
             for (std::size_t b = 0; b < blocks; ++b, i += 16) {
                 __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 cont = _mm_sub_epi8(cont, cont_of(x));
                 ascii = _mm_sub_epi8(ascii, ascii_of(x));
-                four = _mm_sub_epi8(four, four_of(x));
+                if (fours) four = _mm_sub_epi8(four, four_of(x));
             }
             c.chars += 16 * blocks - sum(cont);
             c.ascii += sum(ascii);
             c.fours += sum(four);
         }
+        // Then the bits of 16 lanes at a time.
+        for (; i + 16 <= n; i += 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            c.chars += 16 - bits(cont_of(x));
+            c.ascii += bits(ascii_of(x));
+            if (fours) c.fours += bits(four_of(x));
+        }
         if (i < n) {
             // The last 16 bytes, counting only the lanes not counted yet.
             __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-            unsigned lanes = 0xFFFFu << (16 - (n - i)) & 0xFFFFu;
-            unsigned cont = unsigned(_mm_movemask_epi8(cont_of(x))) & lanes;
-            unsigned ascii = unsigned(_mm_movemask_epi8(ascii_of(x))) & lanes;
-            unsigned four = unsigned(_mm_movemask_epi8(four_of(x))) & lanes;
-            c.chars += (n - i) - std::size_t(__builtin_popcount(cont));
-            c.ascii += std::size_t(__builtin_popcount(ascii));
-            c.fours += std::size_t(__builtin_popcount(four));
+            __m128i fresh =
+                _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                               _mm_set1_epi8(char(16 - (n - i))));
+            fresh = _mm_xor_si128(fresh, _mm_set1_epi8(-1)); // lanes at or after 16 - (n - i)
+            c.chars += (n - i) - bits(_mm_and_si128(cont_of(x), fresh));
+            c.ascii += bits(_mm_and_si128(ascii_of(x), fresh));
+            if (fours) c.fours += bits(_mm_and_si128(four_of(x), fresh));
         }
         return c;
     }
@@ -136,7 +151,7 @@ Counts count_utf8(const unsigned char* p, std::size_t n) {
         unsigned char b = p[i];
         c.ascii += b < 0x80;
         c.chars += (b & 0xC0) != 0x80;
-        c.fours += b >= 0xF0;
+        c.fours += fours && b >= 0xF0;
     }
     return c;
 }
@@ -330,7 +345,8 @@ Subject::Offsets Subject::offsets_at(std::size_t u8) const {
 Subject::Offsets Subject::offsets_from(std::size_t from, Offsets at, std::size_t to) const {
     to = std::min(to, size_);
     if (to <= from) return {at.utf16, gbk_ ? at.source : to};
-    Counts c = count_utf8(reinterpret_cast<const unsigned char*>(text_) + from, to - from);
+    Counts c =
+        count_utf8(reinterpret_cast<const unsigned char*>(text_) + from, to - from, !gbk_); // GBK has none
     std::size_t utf16 = at.utf16 + c.chars + c.fours;
     if (!gbk_) return {utf16, to};
     // Non-ASCII characters took two GBK bytes, but for those that came from one.
