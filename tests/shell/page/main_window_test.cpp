@@ -467,10 +467,15 @@ TEST(ProgramOnX11, AltQTogglesTheWindow) {
     std::string program = std::string(TOOLBOX_BINARY_DIR) + "/run/墨舟编程助手";
     ASSERT_TRUE(std::filesystem::exists(program));
     std::string d = std::string("DISPLAY=") + display, xd = std::string("TOOLBOX_X11_DISPLAY=") + display;
-    std::vector<std::string> env_s = {d, xd, "QT_QPA_PLATFORM=xcb"};
+    // The program registers its file type at start: into folders of the test's own.
+    const std::string xdg =
+        (std::filesystem::temp_directory_path() / ("shell_x11_" + std::to_string(::getpid()))).string();
+    std::vector<std::string> env_s = {d, xd, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + xdg + "/config",
+                                      "XDG_DATA_HOME=" + xdg + "/data"};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) &&
-            std::strncmp(*e, "TOOLBOX_X11_DISPLAY=", 20))
+            std::strncmp(*e, "TOOLBOX_X11_DISPLAY=", 20) && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) &&
+            std::strncmp(*e, "XDG_DATA_HOME=", 14))
             env_s.push_back(*e);
     std::vector<char*> envp;
     for (auto& e : env_s)
@@ -518,6 +523,9 @@ TEST(ProgramOnX11, AltQTogglesTheWindow) {
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(std::filesystem::exists(xdg + "/data/applications/jsfile.desktop"))
+        << "the shipped icon is there";
+    std::filesystem::remove_all(xdg);
 }
 
 } // namespace
