@@ -1,6 +1,7 @@
 // Large response bodies copied into fresh memory. Each page of a new block costs a fault when the
 // copy first writes it; faulting a piece in with one call just before copying into it is much
-// cheaper, and the piece is still in the cache when the copy arrives.
+// cheaper, and the piece is still in the cache when the copy arrives. Very large copies have
+// their pages faulted in by a few threads at once.
 #pragma once
 #include "platform/text.h"
 

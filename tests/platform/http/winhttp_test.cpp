@@ -301,6 +301,16 @@ TEST(WinHttpTls, CertificateErrorsCheckedUnlessIgnored) {
         },
         true);
     EXPECT_EQ(ignored.status, 200);
+    // A body far larger than what waits for the reader comes whole through the secure channel.
+    Outcome big = fetch(
+        s.session, tls.port(), "GET", "/big?n=3000000", {},
+        [](HINTERNET r) {
+            DWORD v = 0x3300;
+            WinHttpSetOption(r, WINHTTP_OPTION_SECURITY_FLAGS, &v, 4);
+        },
+        true);
+    EXPECT_TRUE(big.read_ok);
+    EXPECT_EQ(big.body, std::string(3000000, 'y'));
 }
 
 TEST(WinHttpCrackUrl, Pieces) {
