@@ -316,13 +316,13 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     // `count` matches, with their positions or else walked to here.
     auto take = [&](const std::size_t* offsets, const std::uint32_t* positions, std::size_t count) {
         into.offsets_.insert(into.offsets_.end(), offsets, offsets + count * stride);
-        std::size_t at = into.positions_.size();
-        into.positions_.resize(at + 2 * count * stride);
-        if (positions)
-            std::copy(positions, positions + 2 * count * stride,
-                      into.positions_.begin() + std::ptrdiff_t(at));
-        else
+        if (positions) {
+            into.positions_.insert(into.positions_.end(), positions, positions + 2 * count * stride);
+        } else {
+            std::size_t at = into.positions_.size();
+            into.positions_.resize(at + 2 * count * stride);
             walker.walk(offsets, count, stride, into.positions_.data() + at);
+        }
         into.count_ += int(count);
     };
     Searcher& searcher = *compiled_->searcher;

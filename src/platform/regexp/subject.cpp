@@ -271,7 +271,11 @@ std::shared_ptr<const Subject> Subject::from_gbk(std::string_view gbk, unsigned 
     gbk_tables();
     auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
     std::size_t n = gbk.size();
-    if (parts == 0) parts = n < (std::size_t(1) << 20) ? 1 : unsigned(std::min<std::size_t>(n >> 18, 64));
+    // Parts cost a measuring pass: worth it only with threads to share them.
+    if (parts == 0)
+        parts = n < (std::size_t(1) << 20) || worker_threads() < 2
+                    ? 1
+                    : unsigned(std::min<std::size_t>(n >> 18, 64));
     std::vector<std::size_t> cuts{0};
     for (unsigned k = 1; k < parts; ++k) {
         std::size_t at = gbk_cut_near(p, n, std::max<std::size_t>(1, n / parts * k));
