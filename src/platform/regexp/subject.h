@@ -50,7 +50,7 @@ class Subject {
     Buffer source_; // the GBK bytes
     std::size_t source_size_ = 0;
     bool gbk_ = false;
-    std::vector<Mark> marks_;          // the first character boundary at or after each kStep bytes
+    std::vector<Mark> marks_;          // character boundaries about every kStep bytes, in order
     std::vector<std::size_t> singles_; // UTF-8 offsets of non-ASCII characters that came from one GBK byte
 };
 
