@@ -35,8 +35,8 @@ class Pool {
         {
             std::lock_guard lock(mutex_);
             job_ = &job;
+            wake_.notify_all();
         }
-        wake_.notify_all();
         run_job(job, 0);
         std::unique_lock lock(mutex_);
         job_ = nullptr; // no one joins any more; wait for those who did
