@@ -14,6 +14,9 @@ thread_local DWORD t_last_error = 0;
 
 constexpr long kReceiveBuffer = 512L * 1024;
 constexpr std::size_t kPendingLimit = std::size_t(kReceiveBuffer);
+// A response rest that a new request on the same connection still reads in rather than drop.
+constexpr curl_off_t kDrainLimit = 64 * 1024;
+constexpr long kDrainMs = 250;
 // How far ahead of a read's copy the pages of its buffer are faulted in.
 constexpr std::uintptr_t kPrefaultAhead = 256 * 1024;
 
@@ -220,6 +223,26 @@ void Connection::cancel() {
     running_ = false;
     paused_ = false;
     done_ = true;
+}
+
+// The last response may still be ending (its bytes in, its end not yet seen by curl); removing a
+// running transfer would close the connection.
+void Connection::release() {
+    if (running_ && headers_done_) {
+        curl_off_t length = -1, got = 0;
+        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_SIZE_DOWNLOAD_T, &got);
+        if (length >= 0 && length - got <= kDrainLimit) {
+            discard_body_ = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
+            long keep = receive_ms_;
+            receive_ms_ = kDrainMs; // never wait long on a peer that stalls
+            while (pump() && std::chrono::steady_clock::now() < until) {
+            }
+            receive_ms_ = keep;
+        }
+    }
+    cancel();
 }
 
 void Connection::fail(Failure f) {
@@ -451,7 +474,7 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
 }
 
 bool Connection::start(const Request& req, const Options& opt, CookieHook* cookies) {
-    cancel();
+    release();
     failure_ = Failure::none;
     error_text_.clear();
     Request cur = req;

@@ -94,6 +94,9 @@ class Connection {
     bool read(void* buf, std::size_t n, std::size_t* got);
     // Drops a running transfer (its connection is closed).
     void cancel();
+    // Lets a short rest of the body come in, so the connection stays open for the next request,
+    // else drops the transfer.
+    void release();
 
   private:
     bool begin_hop(const Request& req, const Options& opt, CookieHook* cookies);

@@ -118,7 +118,7 @@ template <class ConnState> struct RequestBase : Object {
     RequestBase() : Object(request) {}
     ~RequestBase() override {
         if (conn && conn->owner == static_cast<const void*>(this)) {
-            conn->conn.cancel();
+            conn->conn.release();
             conn->owner = nullptr;
         }
     }
