@@ -262,15 +262,22 @@ Text enc_percent_decode(const Text& text, bool utf8) {
 
 namespace {
 
-// Runs "function xx(){var x='<text>';return <fn>(x);}" in a new script engine and returns xx(); the
-// text is GBK on both sides. A text that breaks the string literal gives the empty text.
-Text run_script_function(const char* fn, const Text& text) {
+// Runs <fn> of the text in a new script engine; the text is GBK on both sides. Spliced, the text
+// stands in a string literal ("function xx(){var x='<text>';return <fn>(x);}"), so its backslash
+// escapes are read and a text that breaks the literal gives the empty text; otherwise it is
+// handed over as the argument, exactly as typed.
+Text run_script_function(const char* fn, const Text& text, bool spliced) {
     com_initialize();
     Text out;
     {
         ScriptEngine engine;
-        engine.execute_statement("function xx(){var x='" + text + "';return " + fn + "(x);}");
-        out = engine.run("xx");
+        if (spliced) {
+            engine.execute_statement("function xx(){var x='" + text + "';return " + fn + "(x);}");
+            out = engine.run("xx");
+        } else {
+            engine.execute_statement(Text("function xx(x){return ") + fn + "(x);}");
+            out = engine.run("xx", text);
+        }
     }
     com_uninitialize();
     return out;
@@ -280,7 +287,9 @@ Text run_script_function(const char* fn, const Text& text) {
 
 Text enc_js_escape(const Text& text, bool restore_brackets, bool restore_separators, const Text& prefix) {
     static const Text right_quote = "’"_gbk;
-    Text out = run_script_function("escape", replace_text(text, "'", right_quote));
+    // Handed over whole: a line break or a backslash in the text must be escaped, not break the
+    // script or turn into the character it would stand for in a literal.
+    Text out = run_script_function("escape", replace_text(text, "'", right_quote), false);
     // The stand-in for the single quote comes back as escape() writes it.
     out = replace_text(out, "%u2019", "'");
     if (restore_brackets) {
@@ -304,7 +313,7 @@ Text enc_js_unescape(const Text& text) {
     if (!t.empty() && t[0] == '\r') t.erase(0, 1);
     t = replace_text(t, "\\u", "%u");
     t = replace_text(t, "'", right_quote);
-    Text out = run_script_function("unescape", t);
+    Text out = run_script_function("unescape", t, true);
     if (out.empty()) out = enc_percent_u_decode(t);
     out = replace_text(out, right_quote, "'");
     return replace_text(out, "{$}", "\r\n");

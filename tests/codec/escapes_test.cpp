@@ -222,7 +222,10 @@ TEST(JsEscapes, EscapeThroughTheScriptEngine) {
         {G("中文"), false, false, "\\u", "\\u4E2D\\u6587"},
         {G("中"), false, false, "  ", "%u4E2D"}, // a blank prefix changes nothing
         {G("中"), false, false, "%u", "%u4E2D"},
-        {"a\\", false, false, "", ""}, // breaks the literal: the engine gives nothing
+        // Whatever the text holds is escaped as typed.
+        {"a\\", false, false, "", "a%5C"},
+        {"C:\\new\\x41", false, false, "", "C%3A%5Cnew%5Cx41"},
+        {"a\r\nb", false, false, "", "a%0D%0Ab"},
         {"", false, false, "", ""},
     };
     for (auto& c : cases)
