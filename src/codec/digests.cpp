@@ -232,8 +232,13 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
 }
 
 DateTime civil_from_seconds(std::int64_t s) {
-    std::int64_t z = s >= 0 ? s / 86400 : (s - 86399) / 86400;
-    std::int64_t rem = s - z * 86400;
+    // Floor division by a day without forming s - 86399, which overflows for the lowest stamps.
+    std::int64_t z = s / 86400;
+    std::int64_t rem = s % 86400;
+    if (rem < 0) {
+        rem += 86400;
+        --z;
+    }
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = unsigned(z - era * 146097);

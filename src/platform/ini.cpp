@@ -9,11 +9,33 @@ namespace {
 
 std::mutex g_mutex; // threads of one page may save while another reads
 
+// GBK lead byte: the byte after it is the second half of one character, whatever its value (trail
+// bytes 0x40-0x7E include letters and "[", "]").
+bool lead_byte(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
+}
+
 std::string lower(std::string_view s) {
     std::string r(s);
-    for (auto& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        if (lead_byte(r[i]))
+            ++i;
+        else if (r[i] >= 'A' && r[i] <= 'Z')
+            r[i] = char(r[i] - 'A' + 'a');
+    }
     return r;
+}
+
+// The first "]" that is a character of its own.
+std::size_t find_close(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (lead_byte(s[i]))
+            ++i;
+        else if (s[i] == ']')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 std::string_view trim(std::string_view s) {
@@ -42,7 +64,7 @@ std::vector<std::string> lines_of(const Text& file) {
 bool section_header(std::string_view line, std::string& name) {
     auto t = trim(line);
     if (t.size() < 2 || t.front() != '[') return false;
-    auto close = t.find(']');
+    auto close = find_close(t);
     if (close == std::string_view::npos) return false;
     name = std::string(trim(t.substr(1, close - 1)));
     return true;

@@ -297,7 +297,9 @@ void JsonParser::write_serialized(std::string_view bytes, bool pretty, bool sort
     if (kind == "long") {
         file += std::to_string(r.i64());
     } else if (kind == "double") {
-        file += JsonValue::number_text(r.f64());
+        // A number past the double range ("1e999") reads as infinity, which JSON has no text for.
+        const double x = r.f64();
+        file += std::isfinite(x) ? JsonValue::number_text(x) : Text("null");
     } else if (kind == "string") {
         append_escaped(r.text(), file);
     } else if (kind == "bool") {

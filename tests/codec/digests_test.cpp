@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
+
 namespace {
 
 ByteSet B(const char* s) {
@@ -150,11 +153,15 @@ TEST(TimeStamps, FixedBases) {
         {4102444800, false, {2100, 1, 1, 0, 0, 0}},
         {951782400, false, {2000, 2, 29, 0, 0, 0}},
         {-86400, false, {1969, 12, 31, 0, 0, 0}},
+        {-1, false, {1969, 12, 31, 23, 59, 59}},
     };
     for (auto& c : cases)
         EXPECT_EQ(enc_timestamp_to_datetime(c.t, true, c.beijing), c.want) << c.t;
     EXPECT_EQ(enc_timestamp_to_datetime(1700000000123, false, true),
               enc_timestamp_to_datetime(1700000, true, true)); // ms stamp /1000, then /1000 again
+    // The lowest stamp: a time of day in range, no overflow on the way.
+    DateTime lowest = enc_timestamp_to_datetime(std::numeric_limits<std::int64_t>::min(), true, false);
+    EXPECT_EQ((std::array{lowest.hour, lowest.minute, lowest.second}), (std::array{8, 29, 52}));
     EXPECT_EQ(enc_datetime_to_timestamp(DateTime{1970, 1, 1, 8, 0, 0}), 0);
     EXPECT_EQ(enc_datetime_to_timestamp(DateTime{2023, 11, 15, 6, 13, 20}), 1700000000);
     std::int64_t now = enc_datetime_to_timestamp();

@@ -109,6 +109,18 @@ TEST(Ini, RoundTripAndCaseInsensitiveKeys) {
     EXPECT_EQ(raw.find("Global"), std::string::npos);
 }
 
+// GBK names whose second byte is "]" (匽 = 85 5D) or a capital letter (丄 = 81 41, 乤 = 81 61).
+TEST(Ini, DoubleByteNamesStayWhole) {
+    TempDir d;
+    Text f = d.file("config.ini");
+    ASSERT_TRUE(ini::write(f, G("匽"), "k", "1"));
+    EXPECT_EQ(ini::read(f, G("匽"), "k"), "1");
+    ASSERT_TRUE(ini::write(f, "s", G("丄"), "a"));
+    ASSERT_TRUE(ini::write(f, "s", G("乤"), "b")); // another key, not the same one in other case
+    EXPECT_EQ(ini::read(f, "s", G("丄")), "a");
+    EXPECT_EQ(ini::read(f, "s", G("乤")), "b");
+}
+
 TEST(Settings, DefaultsAndUserOverride) {
     TempDir d;
     Text f = d.file("config.ini");

@@ -54,6 +54,7 @@ TEST(JsonParser, PrinterEdges) {
         {"[]", false, "[]"},
         {R"(["a/b\nc\t\"\\"])", false, R"(["a\/b\nc\t\"\\"])"},
         {"[1.5, -0.25, 1e+2, 3]", false, "[1.5,-0.25,100,3]"},
+        {"[1.5e+999, -1.5e+999, 1.5e-999]", false, "[null,null,0]"}, // out of the double range
         {R"({"x":{"y":[{}]}})", false, R"({"x":{"y":[{}]}})"},
         {"[[1]]", true, "[\r\n    [\r\n        1\r\n    ]\r\n]"},
         {"\"\xd6\xd0\"", false, "\"\xd6\xd0\""},
