@@ -1,9 +1,12 @@
 // What every unit shares: geometry, visibility, common props and the input events.
 #include "ui/element.h"
+#include "ui/units.h"
 
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <vector>
 
 namespace ui {
 namespace {
@@ -95,6 +98,31 @@ class InputFilter : public QObject {
     bool mouse_, keys_;
 };
 
+// The mouse pointer of a control. Scroll areas show the viewport's own pointer.
+void set_cursor_on(QWidget* w, const std::optional<QCursor>& c) {
+    if (!w) return;
+    std::vector<QWidget*> ws{w};
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) ws.push_back(area->viewport());
+    for (QWidget* x : ws)
+        if (c)
+            x->setCursor(*c);
+        else
+            x->unsetCursor();
+}
+
+// A standard shape (Qt's numbering, 0 arrow .. 21 drag link); -1 gives the parent's pointer back.
+void set_cursor_shape(QWidget* w, std::int64_t shape) {
+    if (shape < 0)
+        set_cursor_on(w, std::nullopt);
+    else if (shape <= Qt::LastCursor && shape != Qt::BitmapCursor)
+        set_cursor_on(w, QCursor(Qt::CursorShape(shape)));
+}
+
+// "res:<name>" or "base64:<data>" of a .cur or picture file; undecodable bytes change nothing.
+void set_cursor_picture(QWidget* w, const QJsonValue& v) {
+    if (auto c = picture_cursor(picture_prop(v))) set_cursor_on(w, c);
+}
+
 } // namespace
 
 int vk_from_qt(int k) {
@@ -164,6 +192,13 @@ void Element::apply_props(const QJsonObject& p) {
         f.setPixelSize(p.value("font_size").toInt(12));
         widget->setFont(f);
     }
+    if (p.contains("cursor")) {
+        QJsonValue c = p.value("cursor");
+        if (c.isDouble())
+            set_cursor_shape(widget, c.toInt());
+        else
+            set_cursor_picture(widget, c);
+    }
     if (p.value("bold").toBool()) {
         QFont f = widget->font();
         f.setBold(true);
@@ -225,6 +260,10 @@ std::int64_t Element::get_int(std::string_view p) const {
     if (p == "current") return current();
     if (p == "count") return count();
     if (p == "checked") return checked();
+    bool own_cursor = widget && widget->testAttribute(Qt::WA_SetCursor);
+    if (p == "cursor") return own_cursor ? widget->cursor().shape() : -1;
+    if (p == "cursor_hot_x") return own_cursor ? widget->cursor().hotSpot().x() : -1;
+    if (p == "cursor_hot_y") return own_cursor ? widget->cursor().hotSpot().y() : -1;
     return 0;
 }
 
@@ -250,6 +289,8 @@ void Element::set_int(std::string_view p, std::int64_t v) {
         set_read_only(v != 0);
     else if (p == "period")
         set_period(int(v));
+    else if (p == "cursor")
+        set_cursor_shape(widget, v);
     else if (p == "font_size" && widget) {
         QFont f = widget->font();
         f.setPixelSize(int(v));
@@ -268,6 +309,8 @@ void Element::set_prop_text(std::string_view p, const Text& v) {
         set_text(v);
     else if (p == "tooltip" && widget)
         widget->setToolTip(qs(v));
+    else if (p == "cursor")
+        set_cursor_picture(widget, QJsonValue(QString::fromLatin1(v.data(), qsizetype(v.size()))));
 }
 
 } // namespace ui

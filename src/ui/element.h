@@ -119,6 +119,8 @@ class Element {
     virtual void expand(int, bool) {}
     virtual void remove_tree_item(int) {}
     virtual int tree_image(int) const { return -1; }
+    virtual int tree_selected_image(int) const { return -1; }
+    virtual void set_tree_image(int, int, int) {}
     virtual void load_tree_block(const ByteSet&) {}
     virtual void set_image_list(const std::vector<ByteSet>&) {}
 

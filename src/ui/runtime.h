@@ -121,10 +121,18 @@ class Unit {
     void expand(int item, bool open = true) const;
     void remove_tree_item(int item) const; // with its children
     int tree_image(int item) const;
+    int tree_selected_image(int item) const; // the picture while the item is selected
+    // Changes one item's pictures (indexes into the image list); -1 for selected_image = as image.
+    void set_tree_image(int item, int image, int selected_image = -1) const;
     // The block form: per item its text, a zero byte, then five 32-bit little-endian integers
     // 0, 0, item data, 0, depth. Replaces all items.
     void load_tree_block(const ByteSet& block) const;
     void set_image_list(const std::vector<ByteSet>& images) const; // picture files (png, bmp, ico)
+    // (A template gives the list as the tree's prop "images": ["res:<name>", ...].)
+
+    // Mouse pointer of any control: set_prop_text("cursor", "res:<name>" or "base64:<data>") takes
+    // a .cur (its hot spot) or .png file, set_int("cursor", n) a standard shape (README.md),
+    // set_int("cursor", -1) the parent's pointer again; get_int("cursor") gives the shape.
 
     // Picture boxes and buttons with pictures: the bytes of a picture file.
     void set_picture(const ByteSet& picture) const;

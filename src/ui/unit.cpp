@@ -331,6 +331,12 @@ void Unit::remove_tree_item(int item) const {
 int Unit::tree_image(int item) const {
     return call(e_, -1, [&](Element& e) { return e.tree_image(item); });
 }
+int Unit::tree_selected_image(int item) const {
+    return call(e_, -1, [&](Element& e) { return e.tree_selected_image(item); });
+}
+void Unit::set_tree_image(int item, int image, int selected_image) const {
+    call_void(e_, [&](Element& e) { e.set_tree_image(item, image, selected_image); });
+}
 void Unit::load_tree_block(const ByteSet& block) const {
     call_void(e_, [&](Element& e) { e.load_tree_block(block); });
 }

@@ -55,4 +55,16 @@ QPixmap picture_pixmap(const ByteSet& bytes) {
     return p;
 }
 
+std::optional<QCursor> picture_cursor(const ByteSet& bytes) {
+    QPixmap p = picture_pixmap(bytes);
+    if (p.isNull()) return std::nullopt;
+    // A .cur file: reserved 0, type 2, count; the first directory entry holds the hot spot.
+    auto u16 = [&](std::size_t at) { return int(bytes[at]) | int(bytes[at + 1]) << 8; };
+    if (bytes.size() >= 22 && u16(0) == 0 && u16(2) == 2 && u16(4) >= 1) {
+        int x = u16(10), y = u16(12);
+        if (x < p.width() && y < p.height()) return QCursor(p, x, y);
+    }
+    return QCursor(p);
+}
+
 } // namespace ui

@@ -2,7 +2,10 @@
 #pragma once
 #include "ui/element.h"
 
+#include <QCursor>
 #include <QPixmap>
+
+#include <optional>
 
 namespace ui {
 
@@ -14,8 +17,11 @@ void register_view_units();    // tree box, report list, grid
 void register_media_units();   // picture, animation, drawing board, toolbar, file dialog
 void register_builtin_units(); // all of them, once
 
-// A picture file's bytes (png, jpeg, bmp, ico, gif) as a pixmap; null when undecodable.
+// A picture file's bytes (png, jpeg, bmp, ico, cur, gif) as a pixmap; null when undecodable.
 QPixmap picture_pixmap(const ByteSet& bytes);
+// A pointer from a .cur file (with its hot spot) or any picture (hot spot in the middle);
+// nothing when undecodable.
+std::optional<QCursor> picture_cursor(const ByteSet& bytes);
 
 // Marks a change the program makes to a unit whose events tell of the user's changes only: the
 // unit's flag is set while the guard lives (nesting allowed).

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
@@ -56,8 +57,16 @@ class TreeModel : public QAbstractItemModel {
         if (!valid(id)) return {};
         const Node& n = nodes[id];
         if (role == Qt::DisplayRole) return qs(n.text);
-        if (role == Qt::DecorationRole && n.image >= 0 && n.image < int(icons.size())) return icons[n.image];
+        if (role == Qt::DecorationRole) return icon(n.image);
         return {};
+    }
+    QVariant icon(int image) const {
+        return image >= 0 && image < int(icons.size()) ? QVariant(icons[image]) : QVariant();
+    }
+    // The picture of a selected item: its selected image, -1 meaning the same as its image.
+    int selected_of(int id) const {
+        if (!valid(id)) return -1;
+        return nodes[id].selected_image >= 0 ? nodes[id].selected_image : nodes[id].image;
     }
 
     void load(const std::vector<TreeItem>& items) {
@@ -133,6 +142,37 @@ class TreeModel : public QAbstractItemModel {
         QModelIndex i = index_of(id);
         emit dataChanged(i, i);
     }
+
+    void set_image(int id, int image, int selected) {
+        if (!valid(id)) return;
+        nodes[id].image = image;
+        nodes[id].selected_image = selected;
+        QModelIndex i = index_of(id);
+        emit dataChanged(i, i, {Qt::DecorationRole});
+    }
+};
+
+// Draws a selected item with its selected image (the model's decoration is the plain image).
+class TreeDelegate : public QStyledItemDelegate {
+  public:
+    TreeDelegate(TreeModel* m, QObject* parent) : QStyledItemDelegate(parent), m_(m) {}
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (!(o->state & QStyle::State_Selected)) return;
+        QVariant icon = m_->icon(m_->selected_of(m_->id_of(i)));
+        if (icon.isValid()) {
+            o->icon = icon.value<QIcon>();
+            o->features |= QStyleOptionViewItem::HasDecoration;
+        } else {
+            o->icon = QIcon();
+            o->features &= ~QStyleOptionViewItem::HasDecoration;
+        }
+    }
+
+  private:
+    TreeModel* m_;
 };
 
 class TreeElement : public Element {
@@ -145,9 +185,16 @@ class TreeElement : public Element {
         v_->setUniformRowHeights(true);
         v_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v_->setModel(m_);
+        v_->setItemDelegate(new TreeDelegate(m_, v_));
         widget = v_;
     }
     void apply_props(const QJsonObject& p) override {
+        if (p.contains("images")) {
+            std::vector<ByteSet> images;
+            for (const QJsonValue& v : p.value("images").toArray())
+                images.push_back(picture_prop(v));
+            set_image_list(images);
+        }
         Element::apply_props(p);
         QObject::connect(v_->selectionModel(), &QItemSelectionModel::currentChanged,
                          [this](const QModelIndex& i) { fire("selection_changed", m_->id_of(i)); });
@@ -198,6 +245,8 @@ class TreeElement : public Element {
     void set_tree_text(int id, const Text& t) override { m_->set_text(id, t); }
     std::int64_t tree_data(int id) const override { return m_->valid(id) ? m_->nodes[id].data : 0; }
     int tree_image(int id) const override { return m_->valid(id) ? m_->nodes[id].image : -1; }
+    int tree_selected_image(int id) const override { return m_->selected_of(id); }
+    void set_tree_image(int id, int image, int selected) override { m_->set_image(id, image, selected); }
     int tree_current() const override { return m_->id_of(v_->currentIndex()); }
     void set_tree_current(int id) override {
         QModelIndex i = m_->index_of(id);
@@ -210,9 +259,14 @@ class TreeElement : public Element {
         m_->icons.clear();
         for (const ByteSet& b : images)
             m_->icons.emplace_back(picture_pixmap(b));
+        v_->viewport()->update();
     }
     int current() const override { return tree_current(); }
     void set_current(int i) override { set_tree_current(i); }
+    std::int64_t get_int(std::string_view p) const override {
+        if (p == "image_count") return std::int64_t(m_->icons.size());
+        return Element::get_int(p);
+    }
 
   private:
     QTreeView* v_;

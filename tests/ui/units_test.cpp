@@ -1,5 +1,6 @@
 // The item views, pictures, toolbar, drop target, dialogs and the hot key.
 #include "ui/runtime.h"
+#include "test_pictures.h"
 #include "ui_test_env.h"
 
 #include "platform/codepage.h"
@@ -46,15 +47,7 @@ const char* kViews = R"({
 int g_tree_selected = -2, g_tool = -1, g_checked_index = -1, g_checked_state = -1;
 std::vector<Text> g_dropped;
 
-ByteSet png_bytes(int w, int h, QColor c) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return ByteSet(out.begin(), out.end());
-}
+using ui_test::png_bytes;
 
 class UnitsTest : public ::testing::Test {
   protected:

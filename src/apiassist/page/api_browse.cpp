@@ -188,12 +188,12 @@ void api_build_tree() {
 }
 
 int on_api_tree_item_expanding(ui::Event& e) {
-    e.source.set_int("image." + std::to_string(e.arg1), 2);
+    e.source.set_tree_image(int(e.arg1), 2, 2); // open folder
     return 1;
 }
 
 int on_api_tree_item_collapsing(ui::Event& e) {
-    e.source.set_int("image." + std::to_string(e.arg1), 0);
+    e.source.set_tree_image(int(e.arg1), 0, 0); // closed folder
     return 1;
 }
 

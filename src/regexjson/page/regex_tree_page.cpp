@@ -56,6 +56,10 @@ int on_regex_tree_item_selected(ui::Event&) {
 }
 
 void register_regex_extra() {
+    // The tree's image list: 0 folder, 1 pattern, 2 note.
+    ui::register_picture("regex_tree_folder", TOOLBOX_EMBEDDED(regex_tree_folder_png));
+    ui::register_picture("regex_tree_pattern", TOOLBOX_EMBEDDED(regex_tree_pattern_png));
+    ui::register_picture("regex_tree_note", TOOLBOX_EMBEDDED(regex_tree_note_png));
     ui::register_fragment("main", TOOLBOX_EMBEDDED(regex_extra_json));
     ui::register_handler("on_regex_tree_item_expanding", on_regex_tree_item_expanding);
     ui::register_handler("on_regex_tree_item_selected", on_regex_tree_item_selected);

@@ -56,9 +56,11 @@ Text got(const char* box) {
 
 int on_spy_finder_mouse_down(ui::Event&) {
     g_spy_dragging = 1;
-    // The runtime has no mouse-pointer property; the picture goes while the drag lasts, and the
-    // box keeps the mouse (Qt grabs it for the pressed widget until the button is released).
-    ui::ctl("图片框_探测").set_picture({});
+    // The box keeps the mouse while the button is down (Qt grabs it for the pressed widget), so
+    // its pointer is the one shown over the whole screen during the drag.
+    ui::Unit finder = ui::ctl("图片框_探测");
+    finder.set_prop_text("cursor", "res:spy_finder_cross");
+    finder.set_picture({});
     ui::process_pending_messages();
     return 1;
 }
@@ -105,7 +107,9 @@ int on_spy_timer_tick(ui::Event&) {
 int on_spy_finder_mouse_up(ui::Event&) {
     ui::ctl("时钟1").set_period(0);
     g_spy_dragging = 0;
-    ui::ctl("图片框_探测").set_picture(finder_cross());
+    ui::Unit finder = ui::ctl("图片框_探测");
+    finder.set_prop_text("cursor", "res:spy_pointer");
+    finder.set_picture(finder_cross());
     ui::Unit tree = ui::ctl("树型框_窗口");
     Text handle = got("编辑框_窗口句柄");
     int n = tree.count();

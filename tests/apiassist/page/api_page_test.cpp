@@ -113,7 +113,8 @@ TEST_F(ApiPage, TreeHasCategoriesThenDataTypesWithImages) {
     EXPECT_EQ(t.tree_text(top[0]), G("Windows消息函数"));
     EXPECT_EQ(t.tree_text(top[13]), G("数据类型"));
     EXPECT_EQ(t.tree_data(top[0]), 0);
-    EXPECT_EQ(t.tree_image(top[0]), 0);
+    EXPECT_EQ(t.tree_image(top[0]), 2) << "open: it holds the current item";
+    EXPECT_EQ(t.tree_image(top[1]), 0);
     size_t apis = 0;
     for (size_t i = 0; i + 1 < top.size(); ++i)
         apis += t.tree_children(top[i]).size();
@@ -127,6 +128,20 @@ TEST_F(ApiPage, TreeHasCategoriesThenDataTypesWithImages) {
     // The structure item carries the line that first names it.
     const auto line = t.tree_data(structs[0]);
     EXPECT_NE(g_api_catalogue[size_t(line - 1)].find(t.tree_text(structs[0])), Text::npos);
+}
+
+TEST_F(ApiPage, FoldersOpenAndCloseTheirPicture) {
+    ui::Unit t = C("树型框_API目录");
+    const int folder = t.tree_children(-1)[1];
+    t.expand(folder, true);
+    ui::process_pending_messages();
+    EXPECT_EQ(t.tree_image(folder), 2) << "open folder";
+    EXPECT_EQ(t.tree_selected_image(folder), 2);
+    EXPECT_EQ(t.tree_image(t.tree_children(folder)[0]), 1) << "its APIs keep theirs";
+    t.expand(folder, false);
+    ui::process_pending_messages();
+    EXPECT_EQ(t.tree_image(folder), 0) << "closed folder";
+    EXPECT_EQ(t.tree_selected_image(folder), 0);
 }
 
 TEST_F(ApiPage, LabelSwitchKeepsTheTreeItemAndTheIndexLine) {

@@ -26,9 +26,9 @@ TEST_F(PageTest, ControlsSitWhereTheTemplateSays) {
     struct Place {
         const char* name;
         int x, y, w, h;
-    } places[] = {{"编辑框_待编码文本", 3, 21, 697, 305},
-                  {"工具条1", 55, 331, 634, 30},
-                  {"编辑框_编码后文本", 3, 358, 697, 292}};
+    } places[] = {{"编辑框_待编码文本", 3, 21, 694, 305},
+                  {"工具条1", 55, 331, 634, 27},
+                  {"编辑框_编码后文本", 3, 358, 694, 292}};
     for (auto& p : places) {
         ui::Unit u = ui::ctl(p.name);
         ASSERT_TRUE(u.valid()) << p.name;

@@ -104,6 +104,7 @@ TEST_F(RegexTreePageTest, StartUpLoadsTheFirstLevelAndOpensTheNamedBranches) {
     ASSERT_GE(common, 0);
     EXPECT_EQ(tree().tree_data(common), 1); // the record's ID
     EXPECT_EQ(tree().tree_image(common), 1);
+    EXPECT_EQ(tree().get_int("image_count"), 3) << "folder, pattern, note";
     // Loaded at once, without a click: the placeholders are gone.
     EXPECT_EQ(children(common), "匹配相关数字|匹配字符串|网络相关");
     EXPECT_EQ(children(find(common, "匹配相关数字")), "整数");

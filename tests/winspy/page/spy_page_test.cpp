@@ -84,6 +84,19 @@ TEST_F(SpyPageTest, PageHasItsControlsAndTheFinderPicture) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SpyPageTest, FinderPointerIsTheCrossDuringTheDrag) {
+    ui::Unit finder = ui::ctl("图片框_探测");
+    auto hot_spot = [&] { return std::pair(finder.get_int("cursor_hot_x"), finder.get_int("cursor_hot_y")); };
+    using Hot = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(hot_spot(), Hot(6, 0)) << "idle: the small pointer";
+    finder.fire("left_down", 5, 5);
+    EXPECT_EQ(hot_spot(), Hot(8, 6)) << "dragging: the finder cross";
+    EXPECT_EQ(finder.get_int("picture_width"), 0) << "and the box is empty";
+    finder.fire("left_up", 5, 5);
+    EXPECT_EQ(hot_spot(), Hot(6, 0));
+    EXPECT_EQ(finder.get_int("picture_width"), 32);
+}
+
 TEST_F(SpyPageTest, DragOverAnotherProcessFillsTheBoxesAndSelectsItsItem) {
     SKIP_WITHOUT_X11();
     ForeignWindow f("SpyPageTarget", "探测 target");
