@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "regexjson/page/regex_tree_page.h"
 #include "regexjson/regex_tree.h"
+#include "script/js_editor.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@ void regex_pending_fill_tree_children(const Text& parent_number) {
     regex_fill_tree_children(parent_number, -1, ui::ctl("树型框1"));
 }
 
-void regex_pending_js_load_word_list() {}
+void regex_pending_js_load_word_list() { js_load_word_list(); }
 
 void regex_pending_shell_open(const Text& url) {
     std::string u = files::to_native(url); // UTF-8, as the desktop's opener wants it
