@@ -1,13 +1,12 @@
 // The "Json调试" page through the UI runtime, offscreen.
 #include "platform/codepage.h"
 #include "regexjson/page/json_page.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,15 +19,7 @@ struct Box {
 
 class JsonPageTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        static const std::string base = s.str();
-        ui::register_fragment("main", base);
-        register_json_page();
-        if (!ui::ctl("textJson").valid()) ui::load_window("main");
-    }
+    static void SetUpTestSuite() { main_window_test::load_main_window(register_json_page, "textJson"); }
     void SetUp() override {
         ui::ctl("选择夹_主控制").set_current(6);
         boxes.clear();

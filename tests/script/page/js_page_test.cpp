@@ -4,13 +4,11 @@
 #include "script/page/register.h"
 #include "script/page/sci.h"
 #include "script/script_engine.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -21,13 +19,7 @@ constexpr unsigned SCI_LINEFROMPOSITION = 2166;
 class JsPageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        static const std::string base = s.str();
-        ui::register_fragment("main", base);
-        register_script_page();
-        ui::load_window("main");
+        main_window_test::load_main_window(register_script_page);
         g_script_engine = new ScriptEngine;
     }
     static void TearDownTestSuite() {

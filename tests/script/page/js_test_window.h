@@ -3,24 +3,17 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "script/page/register.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
 namespace js_test {
 
 inline void load_main_window() {
-    std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    static const std::string base = s.str();
-    ui::register_fragment("main", base);
-    register_script_page();
-    ui::load_window("main");
+    main_window_test::load_main_window(register_script_page);
 }
 
 // An empty run folder with its configuration folder, removed again when the test ends.

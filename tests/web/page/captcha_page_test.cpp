@@ -3,6 +3,7 @@
 #include "platform/captcha/captcha_library.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 #include "web/captcha_recognizer.h"
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -35,15 +34,7 @@ struct Shown {
 class CaptchaPageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!c("编辑框_识别库路径").valid()) {
-            std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-            std::ostringstream s;
-            s << in.rdbuf();
-            static const std::string base = s.str();
-            ui::register_fragment("main", base);
-            register_web_page();
-            ui::load_window("main");
-        }
+        main_window_test::load_main_window(register_web_page, "编辑框_识别库路径");
     }
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("captcha_page_" + std::to_string(getpid()));

@@ -2,6 +2,7 @@
 #include "fixtures/http/test_server.h"
 #include "platform/codepage.h"
 #include "platform/heap.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 #include "web/page/register.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 HANDLE g_process_heap = 0;
 
@@ -42,13 +41,7 @@ const char* kTransports[] = {"单选框_WinhttpR", "单选框_WinhttpW", "单选
 class PostPageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        static const std::string base = s.str();
-        ui::register_fragment("main", base);
-        register_web_page();
-        if (!c("编辑框_POST提交地址").valid()) ui::load_window("main");
+        main_window_test::load_main_window(register_web_page, "编辑框_POST提交地址");
         server_ = new TestServer();
     }
     static void TearDownTestSuite() { delete server_; }

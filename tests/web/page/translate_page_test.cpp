@@ -1,6 +1,7 @@
 // The "中英翻译" page through the UI runtime, offscreen, against the loopback service stand-in.
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 #include "web/page/register.h"
@@ -9,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -29,15 +28,7 @@ struct Shown {
 class TranslatePageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!c("编辑框_待翻译文本").valid()) {
-            std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-            std::ostringstream s;
-            s << in.rdbuf();
-            static const std::string base = s.str();
-            ui::register_fragment("main", base);
-            register_web_page();
-            ui::load_window("main");
-        }
+        main_window_test::load_main_window(register_web_page, "编辑框_待翻译文本");
         server_ = new ServiceServer();
     }
     static void TearDownTestSuite() {

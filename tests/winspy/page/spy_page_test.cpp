@@ -3,13 +3,12 @@
 
 #include "platform/codepage.h"
 #include "platform/x11/x11_fixture.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 #include "winspy/page/register.h"
 
 #include <climits>
-#include <fstream>
-#include <sstream>
 
 using x11_test::ForeignWindow;
 using x11_test::TestWindow;
@@ -26,15 +25,7 @@ Text self_name() {
 
 class SpyPageTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        static const std::string base = s.str();
-        ui::register_fragment("main", base);
-        register_winspy_page();
-        if (!ui::ctl("树型框_窗口").valid()) ui::load_window("main");
-    }
+    static void SetUpTestSuite() { main_window_test::load_main_window(register_winspy_page, "树型框_窗口"); }
     void SetUp() override {
         ui::ctl("选择夹_主控制").set_current(8);
         boxes.clear();
