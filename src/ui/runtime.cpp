@@ -8,7 +8,10 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFont>
+#include <QAbstractButton>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QThread>
 
 #include <atomic>
@@ -224,6 +227,19 @@ int message_box(const Text& text, const Text& title, int flags) {
         default:
             box.setStandardButtons(QMessageBox::Ok);
             break;
+        }
+        // The button captions of a Chinese Windows.
+        const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},
+                                                                                {QMessageBox::Cancel, "取消"},
+                                                                                {QMessageBox::Yes, "是(&Y)"},
+                                                                                {QMessageBox::No, "否(&N)"}};
+        for (auto& [b, caption] : captions)
+            if (QAbstractButton* button = box.button(b)) button->setText(QString::fromUtf8(caption));
+        // Windows widens the box so that its title fits; Qt sizes it by the text alone.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            int need = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
+            grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         }
         switch (box.exec()) {
         case QMessageBox::Cancel:
