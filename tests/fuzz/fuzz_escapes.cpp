@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* src = reinterpret_cast<const std::uint8_t*>(text.data());
     int n = int(text.size());
     int dst_size = int(mode >> 5) * (n + 1) / 4;
-    std::vector<char> dst(std::size_t(dst_size) + 1);
-    enc_url_encode_form_core(src, n, dst.data(), dst_size);
-    enc_url_decode_core(src, n, dst.data(), dst_size);
+    std::vector<char> dst(static_cast<std::size_t>(dst_size)); // exact: ASan sees a byte written past it
+    char* out = dst_size ? dst.data() : nullptr;
+    enc_url_encode_form_core(src, n, out, dst_size);
+    enc_url_decode_core(src, n, out, dst_size);
     return 0;
 }
