@@ -1,6 +1,7 @@
 // Starts translate_test_server.py on 127.0.0.1 and points the service settings at it through a
 // temporary config.ini; the temporary folder of the speech cache is a fresh one as well.
 #pragma once
+#include "fixtures/http/test_server.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -8,41 +9,18 @@
 #include "platform/text.h"
 #include "web/http_fetch.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace translate_test {
 
 class ServiceServer {
   public:
-    ServiceServer() {
-        std::string script = std::string(TOOLBOX_SOURCE_DIR) + "/tests/web/translate_test_server.py";
-        char* argv[] = {const_cast<char*>("python3"), script.data(), nullptr};
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        if (posix_spawnp(&pid_, "python3", &fa, nullptr, argv, environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        std::string line;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(fds[0]);
-        base_ = "http://127.0.0.1:" + line;
-
+    ServiceServer()
+        : server_(std::string(TOOLBOX_SOURCE_DIR) + "/tests/web/translate_test_server.py"),
+          base_("http://127.0.0.1:" + std::to_string(server_.port())) {
         dir_ = std::filesystem::temp_directory_path() / ("toolbox_translate_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_ / "tmp");
         const char* old = std::getenv("TMPDIR");
@@ -62,10 +40,6 @@ class ServiceServer {
             setenv("TMPDIR", old_tmpdir_.c_str(), 1);
         else
             unsetenv("TMPDIR");
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -92,7 +66,7 @@ class ServiceServer {
     std::filesystem::path dir() const { return dir_; }
 
   private:
-    pid_t pid_ = 0;
+    test_http::ScriptServer server_;
     std::string base_;
     std::filesystem::path dir_;
     bool had_tmpdir_ = false;

@@ -1,14 +1,13 @@
 // Bodies larger than the transfer core keeps waiting for a reader: the transfer pauses and goes on
 // when the reader comes back, whatever way the body is framed or read, and no byte is lost,
 // doubled or reordered on the way. The server is a thread here so the body can be a pattern.
+#include "fixtures/http/test_server.h"
 #include "platform/http/body_bytes.h"
 #include "platform/http/winhttp.h"
 #include "platform/http/wininet.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -50,15 +49,8 @@ constexpr std::size_t kBody = 5u * 1024 * 1024 + 12345;
 class PatternServer {
   public:
     PatternServer() {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen_ = test_http::bind_loopback(port_);
         listen(listen_, 16);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] {
             while (true) {
                 int c = accept(listen_, nullptr, nullptr);

@@ -1,10 +1,9 @@
 // A loopback HTTP server for the captcha tests: serves its bodies in turn (one per request, as
 // a captcha changes with every download) and keeps the head of every request it saw.
 #pragma once
+#include "fixtures/http/test_server.h"
 #include "platform/text.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,15 +18,8 @@ namespace captcha_test {
 class CaptchaServer {
   public:
     explicit CaptchaServer(std::vector<ByteSet> bodies) : bodies_(std::move(bodies)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fd_ = test_http::bind_loopback(port_);
         listen(fd_, 8);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
     ~CaptchaServer() {
