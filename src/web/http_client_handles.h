@@ -1,9 +1,10 @@
 // The part the WinHTTP and WinINet clients have in common: their own session, connection and
 // request handles, the response kept as raw header text and a body buffer, the send with its
-// retries, and the header helpers that go through the class's set_header. Derived supplies
-// add_line, set_header, prepare_request, add_default_headers, attempt_send, read_response_headers,
-// follow_redirect, open and redirect_url.
+// retries, the body read into its buffer, and the header helpers that go through the class's
+// set_header. Derived supplies add_line, set_header, prepare_request, add_default_headers,
+// attempt_send, read_response_headers, follow_redirect, open, read_body and redirect_url.
 #pragma once
+#include "platform/http/body_bytes.h"
 #include "web/http_client_common.h"
 
 #include <algorithm>
@@ -36,6 +37,15 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
     bool send_bytes(const std::optional<ByteSet>& body = std::nullopt, bool keep = false, int retries = 0) {
         ByteSet b = body ? *body : ByteSet();
         return send(b.data(), b.size(), keep, retries);
+    }
+    // The body, read from the request the first time and kept for the calls after.
+    ByteSet response_bytes() {
+        if (!request_ || content_length_ == 0) return {};
+        if (body_length_ > 0) return body_bytes::copy(receive_buffer_, std::size_t(body_length_));
+        std::size_t capacity = first_capacity();
+        if (!grow_buffer(capacity)) return {};
+        body_length_ = int(self().read_body(capacity));
+        return body_bytes::copy(receive_buffer_, std::size_t(body_length_));
     }
     Text response_text() { return bytes_as_text(self().response_bytes()); }
     Text response_text_utf8() { return utf8_bytes_to_text(self().response_bytes()); }
@@ -136,6 +146,15 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
             doubled = std::min(doubled, std::size_t(content_length_));
         return std::max(step, doubled);
     }
+    // The body buffer reallocated to `capacity` bytes; false (the buffer as it was) if it cannot be.
+    bool grow_buffer(std::size_t capacity) {
+        void* grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, capacity);
+        if (!grown) return false;
+        receive_buffer_ = grown;
+        return true;
+    }
+    // The handle set_option addresses: 1 the connection, 2 the request, else the session.
+    Handle handle_of(int which) const { return which == 1 ? connection_ : which == 2 ? request_ : session_; }
     std::size_t first_capacity() const {
         return content_length_ == -1       ? 10240
                : content_length_ > 1048576 ? 1048576

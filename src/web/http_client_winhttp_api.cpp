@@ -1,6 +1,5 @@
 #include "web/http_client_winhttp_api.h"
 #include "platform/codepage.h"
-#include "platform/http/body_bytes.h"
 #include "web/http_client_common.h"
 
 #include <cstdlib>
@@ -171,14 +170,7 @@ bool HttpClientWinHttpApi::open(const Text& verb, const Text& url) {
     return request_ != nullptr;
 }
 
-ByteSet HttpClientWinHttpApi::response_bytes() {
-    if (!request_ || content_length_ == 0) return {};
-    auto* buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    if (body_length_ > 0) return body_bytes::copy(buffer, std::size_t(body_length_));
-    std::size_t capacity = first_capacity();
-    void* grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, capacity);
-    if (!grown) return {};
-    receive_buffer_ = grown;
+std::size_t HttpClientWinHttpApi::read_body(std::size_t capacity) {
     std::size_t total = 0;
     while (true) {
         DWORD available = 0;
@@ -186,9 +178,7 @@ ByteSet HttpClientWinHttpApi::response_bytes() {
         std::size_t need = total + available;
         if (need > capacity) {
             std::size_t next = grown_capacity(need, need, capacity);
-            grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, next);
-            if (!grown) break;
-            receive_buffer_ = grown;
+            if (!grow_buffer(next)) break;
             capacity = next;
         }
         DWORD got = 0;
@@ -197,9 +187,7 @@ ByteSet HttpClientWinHttpApi::response_bytes() {
             break;
         total += got;
     }
-    body_length_ = int(total);
-    buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    return body_bytes::copy(buffer, total);
+    return total;
 }
 
 Text HttpClientWinHttpApi::query_text(unsigned level) {
@@ -260,7 +248,7 @@ bool HttpClientWinHttpApi::set_credentials(const Text& user, const Text& passwor
 }
 
 bool HttpClientWinHttpApi::set_option(int which, unsigned option, int value, unsigned size) {
-    HINTERNET h = which == 1 ? connection_ : which == 2 ? request_ : session_;
+    HINTERNET h = handle_of(which);
     if (!h) return false;
     return WinHttpSetOption(h, option, &value, size);
 }

@@ -35,7 +35,6 @@ class HttpClientWinHttpApi : public HttpClientHandles<HttpClientWinHttpApi, winh
     void follow_redirect(bool keep, int retries);
     void cookie_mode(int mode = 1) { cookie_mode_ = (mode < 0 || mode > 2) ? 0 : mode; }
     bool open(const Text& verb, const Text& url);
-    ByteSet response_bytes();
     int status();
     Text status_text();
     Text redirect_url(bool absolute = false);
@@ -50,6 +49,7 @@ class HttpClientWinHttpApi : public HttpClientHandles<HttpClientWinHttpApi, winh
     // Steps HttpClientHandles calls.
     bool add_line(const Text& line, unsigned flags);
     unsigned attempt_send(const std::uint8_t* data, std::size_t n);
+    std::size_t read_body(std::size_t capacity); // into receive_buffer_ of `capacity` bytes
 
     int scheme_ = 0; // 2: https
 

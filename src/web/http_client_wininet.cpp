@@ -1,5 +1,4 @@
 #include "web/http_client_wininet.h"
-#include "platform/http/body_bytes.h"
 
 #include <cstdlib>
 
@@ -121,14 +120,7 @@ bool HttpClientWinInet::open(const Text& verb, const Text& url) {
     return request_ != nullptr;
 }
 
-ByteSet HttpClientWinInet::response_bytes() {
-    if (!request_ || content_length_ == 0) return {};
-    auto* buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    if (body_length_ > 0) return body_bytes::copy(buffer, std::size_t(body_length_));
-    std::size_t capacity = first_capacity();
-    void* grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, capacity);
-    if (!grown) return {};
-    receive_buffer_ = grown;
+std::size_t HttpClientWinInet::read_body(std::size_t capacity) {
     std::size_t total = 0;
     DWORD got = 0;
     bool ok = InternetReadFile(request_, receive_buffer_, DWORD(capacity), &got);
@@ -137,17 +129,13 @@ ByteSet HttpClientWinInet::response_bytes() {
         std::size_t next = grown_capacity(total, got, capacity);
         // Room for at least one more read, so the end of the body is seen.
         if (next <= total) next = total + 10240;
-        grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, next);
-        if (!grown) break;
-        receive_buffer_ = grown;
+        if (!grow_buffer(next)) break;
         capacity = next;
         ok = InternetReadFile(request_, static_cast<std::uint8_t*>(receive_buffer_) + total,
                               DWORD(capacity - total), &got);
         if (ok) total += got;
     }
-    body_length_ = int(total);
-    buffer = static_cast<std::uint8_t*>(receive_buffer_);
-    return body_bytes::copy(buffer, total);
+    return total;
 }
 
 Text HttpClientWinInet::query_text(unsigned level) {
@@ -208,7 +196,7 @@ bool HttpClientWinInet::set_credentials(const Text& user, const Text& password) 
 }
 
 bool HttpClientWinInet::set_option(int which, unsigned option, int value, unsigned size) {
-    HINTERNET h = which == 1 ? connection_ : which == 2 ? request_ : session_;
+    HINTERNET h = handle_of(which);
     if (!h) return false;
     return InternetSetOptionA(h, option, &value, size);
 }

@@ -32,7 +32,6 @@ class HttpClientWinInet : public HttpClientHandles<HttpClientWinInet, wininet::H
     void follow_redirect(bool keep, int retries);
     void cookie_mode(int mode = 1) { cookie_mode_ = (mode < 1 || mode > 2) ? 1 : mode; }
     bool open(const Text& verb, const Text& url);
-    ByteSet response_bytes();
     int status();
     Text status_text();
     Text redirect_url(bool absolute = false);
@@ -49,6 +48,7 @@ class HttpClientWinInet : public HttpClientHandles<HttpClientWinInet, wininet::H
     // Steps HttpClientHandles calls.
     bool add_line(const Text& line, unsigned flags);
     unsigned attempt_send(const std::uint8_t* data, std::size_t n);
+    std::size_t read_body(std::size_t capacity); // into receive_buffer_ of `capacity` bytes
 
     Text scheme_; // "http://" or "https://"
     bool http_decoding_ = true;
