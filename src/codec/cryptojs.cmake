@@ -1,17 +1,9 @@
 # CryptoJS: the release pinned in src/data/codec/cryptojs, installed from the npm registry into the
 # build folder and joined with the program's helpers into the three library texts of toolbox_codec.
-find_program(NPM_EXECUTABLE npm REQUIRED)
-set(cryptojs_pin ${PROJECT_SOURCE_DIR}/src/data/codec/cryptojs)
+include(${PROJECT_SOURCE_DIR}/cmake/npm_pin.cmake)
 set(cryptojs_dir ${CMAKE_CURRENT_BINARY_DIR}/cryptojs)
 set(cryptojs_modules ${cryptojs_dir}/node_modules/crypto-js)
-file(MAKE_DIRECTORY ${cryptojs_dir})
-add_custom_command(OUTPUT ${cryptojs_dir}/installed.stamp
-  COMMAND ${CMAKE_COMMAND} -E copy ${cryptojs_pin}/package.json ${cryptojs_pin}/package-lock.json ${cryptojs_dir}
-  COMMAND ${NPM_EXECUTABLE} ci --ignore-scripts --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${cryptojs_dir}/installed.stamp
-  WORKING_DIRECTORY ${cryptojs_dir}
-  DEPENDS ${cryptojs_pin}/package.json ${cryptojs_pin}/package-lock.json
-  COMMENT "Installing the pinned crypto-js release")
+toolbox_npm_ci(${PROJECT_SOURCE_DIR}/src/data/codec/cryptojs ${cryptojs_dir} cryptojs_stamp)
 set(cryptojs_texts)
 foreach(spec "aes;aes;AES;AES" "des;tripledes;DES;DES" "tripledes;tripledes;3DES;TripleDES")
   list(GET spec 0 sym)
@@ -23,7 +15,7 @@ foreach(spec "aes;aes;AES;AES" "des;tripledes;DES;DES" "tripledes;tripledes;3DES
     COMMAND ${CMAKE_COMMAND} -DMODULES=${cryptojs_modules} -DUTILS=${PROJECT_SOURCE_DIR}/src/data/codec/cryptojs_utils.js
             -DCIPHER_FILE=${cipher_file} -DNAME=${name} -DCIPHER=${cipher} -DOUT=${out}
             -P ${PROJECT_SOURCE_DIR}/src/data/codec/make_cryptojs.cmake
-    DEPENDS ${cryptojs_dir}/installed.stamp ${PROJECT_SOURCE_DIR}/src/data/codec/cryptojs_utils.js
+    DEPENDS ${cryptojs_stamp} ${PROJECT_SOURCE_DIR}/src/data/codec/cryptojs_utils.js
             ${PROJECT_SOURCE_DIR}/src/data/codec/make_cryptojs.cmake
     COMMENT "Joining the CryptoJS ${cipher} library text")
   toolbox_embed(toolbox_codec cryptojs_${sym} ${out})
