@@ -1,29 +1,20 @@
-// Shared by the tree and code-generator page tests: the main window with this subsystem's
-// fragments, and the page's start-up thread run as the shell runs it.
+// Shared by the page tests of this subsystem: the main window with its fragments, and the page's
+// start-up thread run as the shell runs it.
 #pragma once
 #include "regexjson/page/regex_page.h"
 #include "regexjson/page/register.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace regex_extra_test {
 
 // Loads the main window unless another suite of this binary has loaded it already.
 inline void ensure_main_window() {
-    if (ui::window().valid()) return;
-    std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    static const std::string base = s.str();
-    ui::register_fragment("main", base);
-    register_regexjson_page();
-    ui::load_window("main");
+    if (!ui::window().valid()) main_window_test::load_main_window(register_regexjson_page);
 }
 
 // Runs the page's start-up thread on a thread of its own, pumping the UI thread until it ends.

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "regex_extra_test_env.h"
 #include "regexjson/page/regex_page.h"
 #include "regexjson/page/register.h"
 #include "ui/runtime.h"
@@ -12,11 +13,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,15 +23,7 @@ namespace {
 // Loads the main window with every fragment of this subsystem before any suite runs.
 class MainWindowEnvironment : public ::testing::Environment {
   public:
-    void SetUp() override {
-        std::ifstream in(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        static const std::string base = s.str();
-        ui::register_fragment("main", base);
-        register_regexjson_page();
-        ui::load_window("main");
-    }
+    void SetUp() override { main_window_test::load_main_window(register_regexjson_page); }
 };
 const bool kEnvironment = (::testing::AddGlobalTestEnvironment(new MainWindowEnvironment), true);
 
@@ -98,17 +88,6 @@ class RegexPageTest : public ::testing::Test {
             break;
         }
         return out;
-    }
-    // Runs the page's start-up thread as the shell does: on a thread of its own.
-    static void run_start_up_thread() {
-        std::atomic<bool> done{false};
-        ui::start_thread([&] {
-            regex_page_init_thread_entry();
-            done = true;
-        });
-        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done && std::chrono::steady_clock::now() < give_up)
-            ui::process_pending_messages();
     }
     static Text cell(int row, int column) { return ui::ctl("超级列表框_匹配结果").cell(row, column); }
     static Text setting(const char* key) {
@@ -202,7 +181,7 @@ TEST_F(RegexPageTest, SettingsRoundTripThroughStartUp) {
     ui::ctl("选择框_全局").set_checked(false);
     ui::ctl("选择框_区分大小写").set_checked(false);
     ui::ctl("选择框_多行模式").set_checked(true);
-    run_start_up_thread();
+    regex_extra_test::run_start_up_thread();
     EXPECT_EQ(ui::ctl("编辑框_正则文本").text(), gbk("第一行\r\n(第二行)"));
     EXPECT_EQ(ui::ctl("编辑框_源文本").text(), gbk("源文本 中文"));
     EXPECT_TRUE(ui::ctl("选择框_全局").checked());
@@ -217,7 +196,7 @@ TEST_F(RegexPageTest, StartUpWithoutConfigurationClearsEverything) {
     ui::ctl("编辑框_源文本").set_text("y");
     ui::ctl("选择框_全局").set_checked(true);
     ui::ctl("选择框_替换引号").set_checked(true);
-    run_start_up_thread();
+    regex_extra_test::run_start_up_thread();
     EXPECT_EQ(ui::ctl("编辑框_正则文本").text(), "");
     EXPECT_EQ(ui::ctl("编辑框_源文本").text(), "");
     for (const char* box : {"选择框_全局", "选择框_多行模式", "选择框_区分大小写", "选择框_替换引号"})
