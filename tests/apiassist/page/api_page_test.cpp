@@ -7,14 +7,13 @@
 #include "apiassist/wizard_link.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -23,13 +22,6 @@ ui::Unit C(const char* n) {
 }
 Text G(const char* s) {
     return codepage::utf8_to_gbk(s);
-}
-
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string g_dir;
@@ -53,10 +45,7 @@ class ApiPage : public ::testing::Test {
         db.append({to_bytes(G("内存API例程.e")), to_bytes("/RtlMoveMemory"), to_bytes("CNWTEPRG two")});
         db.append({to_bytes(G("矩形例程.e")), to_bytes("/GetWindowRect"), to_bytes("CNWTEPRG three")});
         db.close();
-        static const std::string base = read_all(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json");
-        ui::register_fragment("main", base);
-        register_apiassist_page();
-        ui::load_window("main");
+        main_window_test::load_main_window(register_apiassist_page);
         api_set_window_closer([] { ++g_closed; });
         api_set_program_starter([](const std::vector<std::string>& argv) {
             g_started.push_back(argv);

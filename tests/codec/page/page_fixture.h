@@ -1,23 +1,15 @@
 // The main window with the codec pages, loaded once offscreen for the page tests.
 #pragma once
 #include "codec/page/register.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace codec_page_test {
-
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The JavaScript page's call box, in case its own fragment is not linked in here.
 inline const char* kJsCallBox = R"({"elements": [
@@ -30,11 +22,10 @@ class PageTest : public ::testing::Test {
         static bool loaded = false;
         if (loaded) return;
         loaded = true;
-        static const std::string base = read_file(TOOLBOX_SOURCE_DIR "/src/data/ui/main_window.json");
-        ui::register_fragment("main", base);
-        ui::register_fragment("main", kJsCallBox);
-        register_codec_page();
-        ui::load_window("main");
+        main_window_test::load_main_window([] {
+            ui::register_fragment("main", kJsCallBox);
+            register_codec_page();
+        });
     }
 };
 
