@@ -5,20 +5,13 @@
 #include "platform/x11/x11_fixture.h"
 #include "winspy/bitmap_image.h"
 
-#include <climits>
 #include <cstring>
 
+using x11_test::self_name;
 using x11_test::TestWindow;
 using x11_test::WindowSpec;
 
 namespace {
-
-Text self_name() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-    std::string p(buf, std::size_t(n > 0 ? n : 0));
-    return p.substr(p.rfind('/') + 1);
-}
 
 const SpyTreeItem* item_of(const std::vector<SpyTreeItem>& items, HWND w) {
     Text head = std::to_string(w) + "|";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,14 @@ inline bool have_display() {
 
 #define SKIP_WITHOUT_X11()                                                                                   \
     if (!x11_test::have_display()) GTEST_SKIP() << "TOOLBOX_X11_DISPLAY is not set"
+
+// This test program's file name, without its folder.
+inline std::string self_name() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+    std::string p(buf, std::size_t(n > 0 ? n : 0));
+    return p.substr(p.rfind('/') + 1);
+}
 
 // Polls until pred holds or the time is up.
 inline bool wait_for(const std::function<bool()>& pred, int ms = 3000) {

@@ -8,20 +8,12 @@
 #include "ui/ui_test_env.h"
 #include "winspy/page/register.h"
 
-#include <climits>
-
 using x11_test::ForeignWindow;
+using x11_test::self_name;
 using x11_test::TestWindow;
 using x11_test::WindowSpec;
 
 namespace {
-
-Text self_name() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-    std::string p(buf, std::size_t(n > 0 ? n : 0));
-    return p.substr(p.rfind('/') + 1);
-}
 
 class SpyPageTest : public ::testing::Test {
   protected:
