@@ -12,21 +12,13 @@
 
 namespace {
 
-struct Box {
-    Text text, title;
-    int flags = 0;
-};
-
 class JsonPageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { main_window_test::load_main_window(register_json_page, "textJson"); }
     void SetUp() override {
         ui::ctl("选择夹_主控制").set_current(6);
         boxes.clear();
-        ui::set_message_box_answerer([this](const Text& text, const Text& title, int flags) {
-            boxes.push_back({text, title, flags});
-            return ui::IDOK;
-        });
+        main_window_test::record_message_boxes(boxes);
     }
     void TearDown() override { ui::set_message_box_answerer(nullptr); }
 
@@ -41,7 +33,7 @@ class JsonPageTest : public ::testing::Test {
             out.push_back(codepage::gbk_to_utf8(t.tree_text(i)));
         return out;
     }
-    std::vector<Box> boxes;
+    std::vector<main_window_test::ShownBox> boxes;
 };
 
 // First, while textJson still holds the template's sample.

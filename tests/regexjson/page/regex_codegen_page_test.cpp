@@ -1,6 +1,7 @@
 // The code generators of the "正则调试" page through the UI runtime, offscreen.
 #include "platform/codepage.h"
 #include "regexjson/page/regex_codegen_page.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 
 #include "regex_extra_test_env.h"
@@ -16,20 +17,12 @@ Text gbk(const std::string& utf8) {
     return codepage::utf8_to_gbk(utf8);
 }
 
-struct Box {
-    Text text, title;
-    int flags = 0;
-};
-
 class RegexCodegenPageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { regex_extra_test::ensure_main_window(); }
     void SetUp() override {
         ui::ctl("选择夹_主控制").set_current(5);
-        ui::set_message_box_answerer([this](const Text& text, const Text& title, int flags) {
-            boxes.push_back({text, title, flags});
-            return answer;
-        });
+        main_window_test::record_message_boxes(boxes, &answer);
         ui::ctl("编辑框2").set_text(Text());
         g_regex_copy_text.clear();
     }
@@ -51,7 +44,7 @@ class RegexCodegenPageTest : public ::testing::Test {
     }
 
     int answer = ui::IDYES;
-    std::vector<Box> boxes;
+    std::vector<main_window_test::ShownBox> boxes;
 };
 
 TEST_F(RegexCodegenPageTest, GenerateAsksAboutQuotesAndWritesTheModuleRoutine) {

@@ -27,11 +27,6 @@ class MainWindowEnvironment : public ::testing::Environment {
 };
 const bool kEnvironment = (::testing::AddGlobalTestEnvironment(new MainWindowEnvironment), true);
 
-struct Box {
-    Text text, title;
-    int flags = 0;
-};
-
 Text gbk(const char* utf8) {
     return codepage::utf8_to_gbk(utf8);
 }
@@ -44,10 +39,7 @@ class RegexPageTest : public ::testing::Test {
         files::set_run_directory(dir_);
         files::make_directory(files::config_directory());
         ui::ctl("选择夹_主控制").set_current(5);
-        ui::set_message_box_answerer([this](const Text& text, const Text& title, int flags) {
-            boxes.push_back({text, title, flags});
-            return ui::IDOK;
-        });
+        main_window_test::record_message_boxes(boxes);
         g_source_from_url = false;
         ui::ctl("图片框_输入框").set_visible(false);
     }
@@ -95,7 +87,7 @@ class RegexPageTest : public ::testing::Test {
     }
 
     std::string dir_;
-    std::vector<Box> boxes;
+    std::vector<main_window_test::ShownBox> boxes;
 };
 
 TEST_F(RegexPageTest, EmptyPatternIsRefused) {

@@ -8,6 +8,7 @@
 #include "script/page/js_callgen.h"
 #include "script/page/js_tools.h"
 #include "script/page/js_test_window.h"
+#include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
 
@@ -29,11 +30,6 @@ using js_test::editor;
 using js_test::log_lines;
 using js_test::log_text;
 
-struct Box {
-    Text text, title;
-    int flags;
-};
-
 class JsToolsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { js_test::load_main_window(); }
@@ -41,10 +37,7 @@ class JsToolsTest : public ::testing::Test {
         ui::ctl("高级选择夹1").set_current(0);
         ui::ctl("编辑框_状态").set_text({});
         boxes_.clear();
-        ui::set_message_box_answerer([this](const Text& text, const Text& title, int flags) {
-            boxes_.push_back({text, title, flags});
-            return ui::IDOK;
-        });
+        main_window_test::record_message_boxes(boxes_);
         opened_.clear();
         js_set_browser_opener([this](const Text& path) { opened_.push_back(path); });
     }
@@ -61,7 +54,7 @@ class JsToolsTest : public ::testing::Test {
     }
 
     js_test::TempRunDirectory run_{"js_tools_test"};
-    std::vector<Box> boxes_;
+    std::vector<main_window_test::ShownBox> boxes_;
     std::vector<Text> opened_;
 };
 

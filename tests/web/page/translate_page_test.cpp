@@ -20,11 +20,6 @@ ui::Unit c(const char* name) {
     return ui::ctl(name);
 }
 
-struct Shown {
-    Text text, title;
-    int flags;
-};
-
 class TranslatePageTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -42,17 +37,14 @@ class TranslatePageTest : public ::testing::Test {
         c("组合框_翻译引擎").set_current(0);
         c("按钮_翻译_清空").click();
         shown_.clear();
-        ui::set_message_box_answerer([this](const Text& text, const Text& title, int flags) {
-            shown_.push_back({text, title, flags});
-            return ui::IDOK;
-        });
+        main_window_test::record_message_boxes(shown_);
     }
     static void translate(const Text& text) {
         c("编辑框_待翻译文本").set_text(text);
         c("按钮_翻译").click();
     }
     static ServiceServer* server_;
-    std::vector<Shown> shown_;
+    std::vector<main_window_test::ShownBox> shown_;
 };
 ServiceServer* TranslatePageTest::server_ = nullptr;
 
