@@ -367,8 +367,11 @@ TEST_F(RuntimeTest, WorkersHammerPropertiesWhileTheWindowGoes) {
             }
             ++finished;
         });
+    // Pumps until the workers got that far; the bound only keeps a broken run from hanging
+    // (a loaded machine needs many more rounds than an idle one).
     auto pump_until = [](auto cond) {
-        for (int i = 0; i < 20000 && !cond(); ++i)
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!cond() && std::chrono::steady_clock::now() < give_up)
             ui::process_pending_messages();
     };
     pump_until([&] { return calls.load() > 3000; });

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +43,17 @@ class Server {
         posix_spawnp(&pid_, "python3", &fa, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&fa);
         ::close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+        // The port line; a signal (a child of another test ending) may interrupt the read.
+        std::string line;
+        char c = 0;
+        for (;;) {
+            ssize_t n = ::read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == '\n') break;
+            line += c;
+        }
         ::close(fds[0]);
-        port_ = n > 0 ? std::atoi(buf) : 0;
+        port_ = std::atoi(line.c_str());
     }
     ~Server() {
         if (pid_ > 0) {
