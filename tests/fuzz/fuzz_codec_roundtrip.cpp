@@ -20,11 +20,7 @@ bool gbk_text(const Text& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = s[i];
         if (c == 0 || c == 0x80 || c == 0xFF) return false;
-        if (c > 0x80) {
-            if (i + 1 == s.size()) return false;
-            unsigned char t = s[++i];
-            if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
-        }
+        if (fuzz_gbk_lead(c) && !fuzz_gbk_pair(s, i)) return false;
     }
     return true;
 }

@@ -15,11 +15,8 @@ bool plain(const Text& s, bool name) {
     if (s.front() == '"' || s.front() == '\'' || s.back() == '"' || s.back() == '\'') return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = s[i];
-        if (c >= 0x81 && c <= 0xFE) {
-            if (i + 1 == s.size()) return false;
-            unsigned char t = s[i + 1];
-            if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
-            ++i;
+        if (fuzz_gbk_lead(c)) {
+            if (!fuzz_gbk_pair(s, i)) return false;
             continue;
         }
         if (c < 0x20 || c >= 0x7F) return false;
@@ -32,7 +29,7 @@ Text folded(const Text& s) {
     Text r = s;
     for (std::size_t i = 0; i < r.size(); ++i) {
         unsigned char c = r[i];
-        if (c >= 0x81 && c <= 0xFE && i + 1 < r.size())
+        if (fuzz_gbk_lead(c) && i + 1 < r.size())
             ++i;
         else if (c >= 'A' && c <= 'Z')
             r[i] = char(c - 'A' + 'a');

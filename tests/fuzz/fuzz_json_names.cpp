@@ -11,10 +11,8 @@ bool plain_name(const Text& s) {
     if (s.empty()) return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         unsigned char c = s[i];
-        if (c > 0x80 && c < 0xFF) {
-            if (i + 1 == s.size()) return false;
-            unsigned char t = s[++i];
-            if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
+        if (fuzz_gbk_lead(c)) {
+            if (!fuzz_gbk_pair(s, i)) return false;
             continue;
         }
         if (c < 0x21 || c >= 0x7F || c == '"' || c == '\'' || c == '\\' || c == '.' || c == '[' || c == ']')

@@ -28,6 +28,17 @@ inline FuzzInput fuzz_input(const std::uint8_t* data, std::size_t size) {
     return {std::string_view(reinterpret_cast<const char*>(data), size)};
 }
 
+// GBK: a lead byte (0x81-0xFE) and a trail byte (0x40-0xFE but 0x7F).
+inline bool fuzz_gbk_lead(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+// At a lead byte at i: whether a trail byte follows it; i then points at the trail byte.
+inline bool fuzz_gbk_pair(std::string_view s, std::size_t& i) {
+    if (i + 1 >= s.size()) return false;
+    unsigned char t = s[++i];
+    return t >= 0x40 && t != 0x7F && t != 0xFF;
+}
+
 // A scratch file of this process for the readers that take a path.
 inline std::string fuzz_scratch_path(const char* name) {
     return "/tmp/fuzz_" + std::to_string(getpid()) + "_" + name;
