@@ -180,7 +180,8 @@ TEST_F(CaptchaLibrary, FreeTimeOutAndWindow) {
     int a = LoadCdsFromFile(library(), "");
     int b = LoadCdsFromFile(library(), "");
     EXPECT_NE(a, b);
-    EXPECT_EQ(SetTimeOut(a, 5000), 1);
+    // A limit far past any real read, so a slow machine does not end the read below.
+    EXPECT_EQ(SetTimeOut(a, 120000), 1);
     EXPECT_EQ(SetTimeOut(a, -1), 0);
     EXPECT_EQ(SetTimeOut(0, 100), 0);
     EXPECT_EQ(read(a, render_captcha("4729")), "4729");

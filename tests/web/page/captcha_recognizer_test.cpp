@@ -80,7 +80,7 @@ TEST_F(CaptchaRecognizerTest, FailuresGiveEmptyText) {
 
 TEST_F(CaptchaRecognizerTest, TimeOutAndFree) {
     int h = r_.load_library(library_, "");
-    EXPECT_TRUE(r_.set_timeout(h, 10000));
+    EXPECT_TRUE(r_.set_timeout(h, 120000)); // far past any real read, even on a busy machine
     EXPECT_FALSE(r_.set_timeout(h, -5));
     EXPECT_FALSE(r_.set_timeout(0, 100));
     EXPECT_EQ(r_.recognize_bytes(render_captcha("5566"), h), "5566");
