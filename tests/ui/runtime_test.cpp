@@ -173,10 +173,7 @@ TEST_F(RuntimeTest, EventsReachTheirHandlers) {
     ui::ctl("t", "组合框1").click(2);
     EXPECT_EQ(g.combo, 1);
 
-    for (int i = 0; i < 200 && g.tick == 0; ++i) {
-        ui::process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ui_test::pump_until([&] { return g.tick != 0; });
     EXPECT_EQ(g.tick, 1);
     EXPECT_EQ(ui::ctl("t", "时钟1").get_int("period"), 0);
 }
@@ -436,10 +433,7 @@ TEST_F(RuntimeTest, WorkerCallsAfterAnEndedLoopWaitForTheNextWindow) {
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(60)); // the call is queued and waiting
-    for (int i = 0; i < 2000 && !done; ++i) {
-        ui::process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ui_test::pump_until([&] { return done.load(); });
     worker.join();
     EXPECT_EQ(seen, "执行"_gbk);
 }

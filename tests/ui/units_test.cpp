@@ -258,10 +258,7 @@ TEST_F(UnitsTest, HotKeyFiresFeedbackEvent) {
     ASSERT_NE(id, 0);
     std::string cmd = std::string("DISPLAY=") + display + " xdotool key ctrl+shift+w";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    for (int i = 0; i < 400 && fired == 0; ++i) {
-        ui::process_pending_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ui_test::pump_until([&] { return fired != 0; });
     EXPECT_EQ(fired, 1);
     ui::unregister_hotkey(id);
     ASSERT_EQ(std::system(cmd.c_str()), 0);

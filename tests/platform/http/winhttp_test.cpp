@@ -230,8 +230,10 @@ TEST_F(WinHttpTest, ReceiveTimeoutIsAnIdleTimer) {
     auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(hang.error, ERROR_WINHTTP_TIMEOUT);
     EXPECT_LT(waited, std::chrono::seconds(5));
-    // Six bytes 150 ms apart take longer than the limit, yet never idle that long.
-    Outcome drip = fetch(s.session, server_->port(), "GET", "/drip?n=6&ms=150");
+    // Six bytes 400 ms apart take longer than the limit, yet never idle that long (the gap leaves
+    // a busy machine's server more than a second of slack).
+    WinHttpSetTimeouts(s.session, 1000, 1000, 1000, 1500);
+    Outcome drip = fetch(s.session, server_->port(), "GET", "/drip?n=6&ms=400");
     EXPECT_TRUE(drip.read_ok);
     EXPECT_EQ(drip.body, "dddddd");
 }

@@ -39,8 +39,9 @@ inline std::string self_name() {
     return p.substr(p.rfind('/') + 1);
 }
 
-// Polls until pred holds or the time is up.
-inline bool wait_for(const std::function<bool()>& pred, int ms = 3000) {
+// Polls until pred holds or the time is up; the default bound only keeps a broken run from
+// hanging (a window manager on a busy machine can take seconds).
+inline bool wait_for(const std::function<bool()>& pred, int ms = 30000) {
     for (int waited = 0; waited < ms; waited += 20) {
         if (pred()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

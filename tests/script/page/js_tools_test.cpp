@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,8 +175,10 @@ TEST_F(JsToolsTest, BrowserOpenerGetsThePathAsItsOneArgument) {
     const Text odd = run_.path("a b;$(touch x)'\".html");
     js_open_in_browser(odd);
     const Text expected = odd + "\n";
-    for (int i = 0; i < 200 && file_text(run_.path("args.txt")) != expected; ++i)
-        usleep(10000); // the opener runs on its own
+    // The opener runs on its own; the bound only keeps a broken run from hanging.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (file_text(run_.path("args.txt")) != expected && std::chrono::steady_clock::now() < give_up)
+        usleep(10000);
     setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(file_text(run_.path("args.txt")), expected);
     EXPECT_FALSE(std::filesystem::exists("x"));

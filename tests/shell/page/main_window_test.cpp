@@ -46,6 +46,17 @@ ByteSet test_version_fetch(const Text& url) {
 
 using namespace std::chrono_literals;
 
+// Polls `cond` every `step` until it holds. The bound only keeps a broken run from hanging: on a
+// busy machine the program and its windows may take many seconds.
+template <class Cond> bool poll_until(Cond cond, std::chrono::milliseconds step) {
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        std::this_thread::sleep_for(step);
+    }
+    return true;
+}
+
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -83,10 +94,7 @@ class ProgramTest : public ::testing::Test {
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::thread worker([&] {
-            for (int i = 0; i < 2000; ++i) {
-                if (ui::window().valid() && ui::window().visible()) break;
-                std::this_thread::sleep_for(5ms);
-            }
+            poll_until([] { return ui::window().valid() && ui::window().visible(); }, 5ms);
             body();
             ui::window().close();
         });
@@ -324,10 +332,12 @@ TEST_F(ProgramTest, StartupThreadWritesWelcomeChangeLogAssociationAndBitmaps) {
                       std::string_view(reinterpret_cast<const char*>(bmp), sizeof bmp));
     run({}, [&] {
         Text log;
-        for (int i = 0; i < 1000 && log.empty(); ++i) {
-            log = ui::ctl("编辑框_更新日志").text();
-            std::this_thread::sleep_for(5ms);
-        }
+        poll_until(
+            [&] {
+                log = ui::ctl("编辑框_更新日志").text();
+                return !log.empty();
+            },
+            5ms);
         const Text contact = settings::get("maker_contact");
         EXPECT_EQ(log.rfind("助手更新日志：\r\n1.1版本：\r\n"_gbk, 0), 0u);
         EXPECT_NE(log.find("1.7.8版本：\r\n->>："_gbk), Text::npos);
@@ -497,20 +507,16 @@ TEST(ProgramOnX11, AltQTogglesTheWindow) {
         return out;
     };
     std::string id;
-    for (int i = 0; i < 100 && id.empty(); ++i) {
-        id = sh("xdotool search --name '编程助手 v2.5' | head -1");
-        if (id.empty()) std::this_thread::sleep_for(100ms);
-    }
+    poll_until(
+        [&] {
+            id = sh("xdotool search --name '编程助手 v2.5' | head -1");
+            return !id.empty();
+        },
+        100ms);
     while (!id.empty() && (id.back() == '\n'))
         id.pop_back();
     auto viewable = [&] { return sh("xwininfo -id " + id).find("IsViewable") != std::string::npos; };
-    auto wait_for = [&](bool want) {
-        for (int i = 0; i < 50; ++i) {
-            if (viewable() == want) return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    };
+    auto wait_for = [&](bool want) { return poll_until([&] { return viewable() == want; }, 100ms); };
     EXPECT_FALSE(id.empty());
     if (!id.empty()) {
         EXPECT_TRUE(wait_for(true));
