@@ -100,6 +100,7 @@ class TestWindow {
         Conn& k = Conn::get();
         xcb_connection_t* c = k.c;
         id = xcb_generate_id(c);
+        parent_ = spec.parent;
         std::uint32_t values[] = {spec.background, spec.override_redirect ? 1u : 0u};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, id, spec.parent ? spec.parent : k.s->root,
                           std::int16_t(spec.x), std::int16_t(spec.y), std::uint16_t(spec.w),
@@ -126,16 +127,27 @@ class TestWindow {
         xcb_destroy_window(Conn::get().c, id);
         xcb_flush(Conn::get().c);
     }
+    // Waits until the window is not viewable or, with `want`, until it is; a window mapped inside
+    // a parent that is not viewable stays unviewable, and that is as far as it gets.
     void wait_until_viewable(bool want) {
-        xcb_connection_t* c = Conn::get().c;
         wait_for([&] {
-            auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-            bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(a);
-            return v == want;
+            std::uint8_t s = map_state(id);
+            if (!want) return s != XCB_MAP_STATE_VIEWABLE;
+            return s == XCB_MAP_STATE_VIEWABLE ||
+                   (s == XCB_MAP_STATE_UNVIEWABLE && parent_ && map_state(parent_) != XCB_MAP_STATE_VIEWABLE);
         });
     }
     xcb_window_t id = 0;
+
+  private:
+    static std::uint8_t map_state(xcb_window_t w) {
+        xcb_connection_t* c = Conn::get().c;
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        std::uint8_t s = a ? a->map_state : std::uint8_t(XCB_MAP_STATE_UNMAPPED);
+        std::free(a);
+        return s;
+    }
+    xcb_window_t parent_ = 0;
 };
 
 // A window (with one mapped child) in a process of its own, made by the helper program.
