@@ -384,6 +384,18 @@ Text JsonDocument::source_text(int start, int end) const {
     return source_.substr(std::size_t(start - 1), std::size_t(end - start + 1));
 }
 
+// Steps over a blank or a line break (counting the line); false for any other byte.
+inline bool JsonDocument::skip_blank(int& position, unsigned char c) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+        ++position;
+        return true;
+    }
+    if (c != '\n') return false;
+    ++position;
+    new_line(position);
+    return true;
+}
+
 bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number) {
     const char* s = source_.data();
     for (;;) {
@@ -392,6 +404,7 @@ bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number
             return false;
         }
         unsigned char c = static_cast<unsigned char>(s[position - 1]);
+        if (skip_blank(position, c)) continue;
         switch (c) {
         case '{':
             return parse_object(position, parent_kind, parent_number);
@@ -450,15 +463,6 @@ bool JsonDocument::parse_value(int& position, int parent_kind, int parent_number
                 return false;
             }
             return true;
-        case ' ':
-        case '\t':
-        case '\r':
-            ++position;
-            break;
-        case '\n':
-            ++position;
-            new_line(position);
-            break;
         default:
             set_error("无法解析的内容"_gbk, position);
             return false;
@@ -496,15 +500,7 @@ bool JsonDocument::parse_object(int& position, int parent_kind, int parent_numbe
     enum { kKey, kColon, kValue } state = kKey;
     while (position <= length_) {
         unsigned char c = static_cast<unsigned char>(source_[std::size_t(position - 1)]);
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++position;
-            continue;
-        }
-        if (c == '\n') {
-            ++position;
-            new_line(position);
-            continue;
-        }
+        if (skip_blank(position, c)) continue;
         if (state == kKey) {
             if (c == '}') {
                 ++position;
@@ -559,6 +555,7 @@ bool JsonDocument::parse_array(int& position, int parent_kind, int parent_number
     ++position;
     while (position <= length_) {
         unsigned char c = static_cast<unsigned char>(source_[std::size_t(position - 1)]);
+        if (skip_blank(position, c)) continue;
         switch (c) {
         case ']':
             ++position;
@@ -566,15 +563,6 @@ bool JsonDocument::parse_array(int& position, int parent_kind, int parent_number
         case ',':
             ++position;
             if (!parse_value(position, kArrayParent, e)) return close_array(e, stage_base, false);
-            break;
-        case ' ':
-        case '\t':
-        case '\r':
-            ++position;
-            break;
-        case '\n':
-            ++position;
-            new_line(position);
             break;
         default:
             if (!parse_value(position, kArrayParent, e)) return close_array(e, stage_base, false);

@@ -198,6 +198,7 @@ class JsonDocument {
     bool close_object(int k, std::size_t stage_base, bool ok);
     bool close_array(int e, std::size_t stage_base, bool ok);
     void new_line(int position_after_lf);
+    bool skip_blank(int& position, unsigned char c);
     Text node_text(int n) const;
 
     // Entry and element arrays of the parse; kept (with the node array) for the next parse.
