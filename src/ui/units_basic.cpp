@@ -225,9 +225,9 @@ class EditElement : public Element {
 };
 
 // ---- combo box ----
-// As on Windows, selection_changed and edit_changed tell of the user's changes only: the
-// program clearing, adding, removing or choosing items (or setting the edit text) stays quiet.
-// click(i) chooses item i as the user would.
+// As on Windows, selection_changed and edit_changed tell of the user only: every item the user
+// picks (the current one again included) notifies; the program clearing, adding, removing or
+// choosing items (or setting the edit text) stays quiet. click(i) picks item i as the user would.
 class ComboElement : public Element {
   public:
     ComboElement(const ElementSpec& spec, QWidget* parent) {
@@ -239,24 +239,18 @@ class ComboElement : public Element {
         widget = c_;
     }
     void apply_props(const QJsonObject& p) override {
-        {
-            Quiet q(quiet_);
-            for (const QJsonValue& v : p.value("items").toArray())
-                c_->addItem(v.toString());
-            if (p.contains("current")) c_->setCurrentIndex(p.value("current").toInt());
-            Element::apply_props(p);
-        }
-        QObject::connect(c_, &QComboBox::currentIndexChanged, [this](int i) {
-            if (!quiet_) fire("selection_changed", i);
-        });
+        for (const QJsonValue& v : p.value("items").toArray())
+            c_->addItem(v.toString());
+        if (p.contains("current")) c_->setCurrentIndex(p.value("current").toInt());
+        Element::apply_props(p);
+        // Both signals come only from the user: `activated` from a pick in the popup, by keys or
+        // by the wheel, even one that leaves the current item as it was; `textEdited` from typing.
+        QObject::connect(c_, &QComboBox::activated, [this](int i) { fire("selection_changed", i); });
         if (QLineEdit* e = c_->lineEdit())
-            QObject::connect(e, &QLineEdit::textEdited, [this] {
-                if (!quiet_) fire("edit_changed");
-            });
+            QObject::connect(e, &QLineEdit::textEdited, [this] { fire("edit_changed"); });
     }
     Text text() const override { return gb(c_->currentText()); }
     void set_text(const Text& t) override {
-        Quiet q(quiet_);
         if (c_->isEditable())
             c_->setEditText(qs(t));
         else
@@ -264,36 +258,24 @@ class ComboElement : public Element {
     }
     int count() const override { return c_->count(); }
     int current() const override { return c_->currentIndex(); }
-    void set_current(int i) override {
-        Quiet q(quiet_);
-        c_->setCurrentIndex(i);
-    }
+    void set_current(int i) override { c_->setCurrentIndex(i); }
     void click(int i) override {
-        if (i >= 0 && i < c_->count()) c_->setCurrentIndex(i);
+        if (i < 0 || i >= c_->count()) return;
+        c_->setCurrentIndex(i);
+        emit c_->activated(i);
     }
     Text item(int i) const override { return gb(c_->itemText(i)); }
-    void set_item(int i, const Text& t) override {
-        Quiet q(quiet_);
-        c_->setItemText(i, qs(t));
-    }
+    void set_item(int i, const Text& t) override { c_->setItemText(i, qs(t)); }
     void insert_item(int i, const Text& t, std::int64_t d) override {
-        Quiet q(quiet_);
         c_->insertItem(i < 0 ? c_->count() : i, qs(t), QVariant(qlonglong(d)));
     }
-    void remove_item(int i) override {
-        Quiet q(quiet_);
-        c_->removeItem(i);
-    }
-    void clear() override {
-        Quiet q(quiet_);
-        c_->clear();
-    }
+    void remove_item(int i) override { c_->removeItem(i); }
+    void clear() override { c_->clear(); }
     std::int64_t item_data(int i) const override { return c_->itemData(i).toLongLong(); }
     void set_item_data(int i, std::int64_t d) override { c_->setItemData(i, QVariant(qlonglong(d))); }
 
   private:
     QComboBox* c_;
-    bool quiet_ = false;
 };
 
 // ---- list box and check list ----

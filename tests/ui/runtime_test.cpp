@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QFontInfo>
 #include <QWidget>
 
@@ -263,6 +266,45 @@ TEST_F(RuntimeTest, CodeEditorTakesRawScintillaMessages) {
     EXPECT_EQ(ed.sci(SCI_GETSTYLEAT, 12), 2) << "line comment";
 }
 
+// The user's own keys and popup: each pick notifies, the current item picked again included.
+TEST_F(RuntimeTest, ComboNotifiesEveryPickOfTheUser) {
+    QComboBox* box = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QComboBox* c : top->findChildren<QComboBox*>())
+            box = c;
+    ASSERT_NE(box, nullptr);
+    ui::Unit combo = ui::ctl("t", "组合框1");
+    auto key = [](QWidget* to, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+    };
+    struct Step {
+        const char* what;
+        int key;          // pressed on the closed box, or Enter in the open popup when 0
+        int popup_row;    // the row made current in the popup before Enter
+        int current, fired;
+    } steps[] = {
+        {"Down moves to the next item", Qt::Key_Down, -1, 2, 1},
+        {"Down on the last item picks nothing", Qt::Key_Down, -1, 2, 1},
+        {"Up moves back", Qt::Key_Up, -1, 1, 2},
+        {"Enter on the current item in the popup", 0, 1, 1, 3},
+        {"Enter on another item in the popup", 0, 0, 0, 4},
+    };
+    for (const Step& s : steps) {
+        if (s.key) {
+            key(box, s.key);
+        } else {
+            box->showPopup();
+            box->view()->setCurrentIndex(box->model()->index(s.popup_row, 0));
+            key(box->view(), Qt::Key_Return);
+        }
+        ui::process_pending_messages();
+        EXPECT_EQ(combo.current(), s.current) << s.what;
+        EXPECT_EQ(g.combo, s.fired) << s.what;
+    }
+    EXPECT_FALSE(box->view()->isVisible()) << "Enter closes the popup";
+}
+
 // The program's own changes to a combo box or list box tell nobody (as on Windows); the user's do.
 TEST_F(RuntimeTest, CombosAndListsNotifyOnlyTheUsersChanges) {
     ui::Unit combo = ui::ctl("t", "组合框1");
@@ -281,9 +323,9 @@ TEST_F(RuntimeTest, CombosAndListsNotifyOnlyTheUsersChanges) {
     EXPECT_EQ(g.combo, 1);
     EXPECT_EQ(combo.current(), 1);
     combo.click(1);
-    EXPECT_EQ(g.combo, 1) << "picking the current item again changes nothing";
+    EXPECT_EQ(g.combo, 2) << "picking the current item again is a pick too";
     combo.click(7);
-    EXPECT_EQ(g.combo, 1) << "no such item";
+    EXPECT_EQ(g.combo, 2) << "no such item";
     EXPECT_EQ(combo.current(), 1);
 
     // The list box alike.

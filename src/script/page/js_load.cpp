@@ -14,8 +14,6 @@ using namespace script_control;
 
 namespace {
 
-bool g_filling_function_list = false;
-
 ui::Unit editor_of_page(int page) {
     return ui::ctl("代码编辑框" + std::to_string(page + 1));
 }
@@ -61,16 +59,14 @@ void list_procedures(const std::shared_ptr<ScriptControl>& control) {
         g_js_procedure_arg_counts.push_back(item.NumArgs);
         ui::process_pending_messages();
     }
-    // Filling the list is not the user choosing an entry: the selection event stays quiet, as the
-    // list box's own notifications do for changes made by the program.
-    g_filling_function_list = true;
+    // The program's own filling and choosing of entries runs no selection handler; only the
+    // user's pick of an entry does (the current one included).
     ui::ctl("组合框1").clear();
     for (std::size_t i = 0; i < g_js_procedure_names.size(); ++i) {
         js_add_call_template(g_js_procedure_names[i], g_js_procedure_arg_counts[i]);
         ui::process_pending_messages();
     }
     ui::ctl("组合框1").set_current(0);
-    g_filling_function_list = false;
     js_log("代码加载成功！"_gbk);
 }
 
@@ -132,7 +128,6 @@ void js_add_call_template(const Text& name, int argument_count) {
 }
 
 void on_js_function_selected() {
-    if (g_filling_function_list) return;
     Text entry = ui::ctl("组合框1").text();
     ui::ctl("编辑框_函数编辑").set_text(text_replace_pairs(entry, 0, 0, true, "function", ""));
     Text name = text_replace_pairs(entry, 0, 0, false, ",", "", "\"", "", "(", "", ")", "");

@@ -93,6 +93,55 @@ TEST_F(JsPageTest, SelectingAFunctionFillsTheCallAndFindsItInTheFirstEditor) {
     EXPECT_EQ(editor(1).sci(SCI_GETSELECTIONEND), 0);
 }
 
+// Every pick of the user runs the handler, the entry the load made current included, so a
+// one-function script can fill the call box and name the generated routine.
+TEST_F(JsPageTest, EveryPickOfAnEntryFillsTheCallAndNamesTheGeneratedRoutine) {
+    struct Pick {
+        int entry;
+        const char* call;
+        const char* name;
+    };
+    struct Case {
+        const char* what;
+        const char* code;
+        std::vector<Pick> picks;
+    } cases[] = {
+        {"one function, its only entry", "function only(a){ return a; }", {{0, "only(\"\")", "only"}}},
+        {"several, the current first entry",
+         "function first(){}\r\nfunction second(p){}\r\nfunction third(a, b){}",
+         {{0, "first()", "first"}}},
+        {"several, another entry and then it again",
+         "function first(){}\r\nfunction second(p){}\r\nfunction third(a, b){}",
+         {{2, "third(\"\",\"\")", "third"}, {2, "third(\"\",\"\")", "third"}, {0, "first()", "first"}}},
+    };
+    std::vector<main_window_test::ShownBox> boxes;
+    main_window_test::record_message_boxes(boxes);
+    std::size_t generated = 0;
+    for (const Case& c : cases) {
+        g_js_function_name = "stale";
+        ui::ctl("编辑框_函数编辑").set_text("typed()");
+        load(c.code);
+        EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "typed()") << c.what << ": filling the list chooses nothing";
+        EXPECT_EQ(g_js_function_name, "stale") << c.what;
+        for (const Pick& p : c.picks) {
+            ui::ctl("编辑框_函数编辑").set_text("edited()");
+            ui::ctl("组合框1").click(p.entry);
+            EXPECT_EQ(ui::ctl("组合框1").current(), p.entry) << c.what;
+            EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), p.call) << c.what << " " << p.entry;
+            EXPECT_EQ(g_js_function_name, p.name) << c.what << " " << p.entry;
+            auto a = editor(1).sci(SCI_GETSELECTIONSTART), b = editor(1).sci(SCI_GETSELECTIONEND);
+            EXPECT_EQ(editor(1).text().substr(std::size_t(a), std::size_t(b - a)), std::string("function ") + p.name)
+                << c.what;
+            ui::ctl("按钮_生成E代码").click();
+            ++generated;
+            const Text code = ui::clipboard_text();
+            EXPECT_NE(code.find(".子程序 JS_"_gbk + p.name + ", 文本型"_gbk), Text::npos) << c.what << "\n" << code;
+        }
+    }
+    EXPECT_EQ(boxes.size(), generated) << "one notice per generated routine";
+    ui::set_message_box_answerer(nullptr);
+}
+
 TEST_F(JsPageTest, ErrorOnLineFiveSelectsThatLineAndLogsFourLines) {
     load("var a = 1;\r\nvar b = 2;\r\nvar c = 3;\r\nvar d = 4;\r\nvar e = missing;\r\nvar f = 6;\r\n");
     EXPECT_EQ(log(), lines({"代码错误：5009", "错误描述：'missing' 未定义", "错误位置：5行9字符",
