@@ -34,8 +34,8 @@ TEST_F(ControlTest, ErrorsSpeakAsJScript) {
         {"var a = 1;\nnavigator.userAgent", 5009, "'navigator' 未定义"_gbk, 2, 1},
         {"window.ASN1 = 1", 5009, "'window' 未定义"_gbk, 1, 1},
         {"var 中文 = 1; 中文2"_gbk, 5009, "'中文2' 未定义"_gbk, 1, 13},
-        {"\n  var = 3", 1002, "语法错误"_gbk, 2, 7},
-        {"function f( {", 1002, "语法错误"_gbk, 1, 0},
+        {"\n  var = 3", 1010, "缺少标识符"_gbk, 2, 7},
+        {"\n\nvar a = ;", 1002, "语法错误"_gbk, 3, 9},
         {"if (1 {}", 1006, "缺少 ')'"_gbk, 1, 0},
         {"var s = 'abc\n';", 1015, "未结束的字符串常量"_gbk, 1, 0},
         {"/* open", 1016, "未结束的注释"_gbk, 1, 0},
@@ -59,6 +59,111 @@ TEST_F(ControlTest, ErrorsSpeakAsJScript) {
         if (c.column) {
             EXPECT_EQ(e.Column, c.column) << c.code;
         }
+    }
+}
+
+// The common faults of scripts, at compile and at run time, with JScript's numbers and words;
+// the engine's own text stays only for faults JScript has no words for.
+TEST_F(ControlTest, CommonErrorsGetJScriptNumbersAndChineseDescriptions) {
+    struct Case {
+        const char* code; // UTF-8
+        int number;
+        const char* description; // UTF-8
+    } cases[] = {
+        // Objects, names and calls.
+        {"undefinedName + 1", 5009, "'undefinedName' 未定义"},
+        {"null.x", 5007, "缺少对象"},
+        {"var nn = null; nn.x", 5007, "缺少对象"},
+        {"undefined.x", 5007, "缺少对象"},
+        {"var o; o.p = 1", 5007, "缺少对象"},
+        {"var o = {}; o.a.b", 5007, "缺少对象"},
+        {"'a' in 1", 5007, "缺少对象"},
+        {"Object.keys(null)", 5007, "缺少对象"},
+        {"Object.defineProperty(1, 'a', {})", 5007, "缺少对象"},
+        {"var n = 1; n()", 5002, "缺少函数"},
+        {"null()", 5002, "缺少函数"},
+        {"1 instanceof 1", 5002, "缺少函数"},
+        {"var o = {}; o.m()", 438, "对象不支持此属性或方法"},
+        {"'abc'.nothing()", 438, "对象不支持此属性或方法"},
+        {"var a = [o => o]; a[1]()", 438, "对象不支持此属性或方法"},
+        {"var a = 1; new a()", 445, "对象不支持此操作"},
+        {"Symbol() + ''", 13, "类型不匹配"},
+        {"1n + 1", 13, "类型不匹配"},
+        {"Date.prototype.getTime.call(1)", 5006, "缺少日期对象"},
+        {"Number.prototype.toFixed.call('a')", 5001, "缺少数字"},
+        {"function f(){} f.apply(null, 1)", 5028, "缺少 Array 或 arguments 对象"},
+        {"'use strict'; notDeclared = 1", 5042, "严格模式下未定义变量"},
+        // Arguments and ranges.
+        {"(255).toString(1)", 5, "无效的过程调用或参数"},
+        {"'a'.repeat(-1)", 5, "无效的过程调用或参数"},
+        {"String.fromCodePoint(-1)", 5, "无效的过程调用或参数"},
+        {"(1).toFixed(101)", 5027, "精度超出了范围"},
+        {"new Array(-1)", 5029, "数组长度必须为一有限正整数"},
+        {"var a = []; a.length = -1", 5029, "数组长度必须为一有限正整数"},
+        {"decodeURIComponent('%')", 5025, "要解码的 URI 不是有效的编码"},
+        {"Math.max.apply(null, new Array(1e7))", 5038, "参数列表太大，无法应用"},
+        // Memory and stack.
+        {"'x'.repeat(1 << 30)", 7, "内存不够"},
+        {"function r(){ r(); } r()", 28, "堆栈溢出"},
+        // JSON.
+        {"JSON.parse('{a:1}')", 1014, "无效字符"},
+        {"JSON.parse(\"{'a':1}\")", 1014, "无效字符"},
+        {"JSON.parse('[1,]')", 1014, "无效字符"},
+        {"JSON.parse('\"abc')", 1015, "未结束的字符串常量"},
+        {"JSON.parse('')", 1002, "语法错误"},
+        {"JSON.parse('{')", 1002, "语法错误"},
+        {"var c = {}; c.c = c; JSON.stringify(c)", 5034, "值参数中的循环引用不受支持"},
+        // Regular expressions, built at run time or written as literals.
+        {"new RegExp('(a')", 5020, "正则表达式中缺少 ')'"},
+        {"new RegExp('[a')", 5019, "正则表达式中缺少 ']'"},
+        {"new RegExp('a**')", 5018, "意外的量词"},
+        {"new RegExp('[b-a]')", 5021, "字符集中的范围无效"},
+        {"new RegExp('a)')", 5017, "正则表达式中的语法错误"},
+        {"new RegExp('a', 'x')", 5017, "正则表达式中的语法错误"},
+        {"var r = /(a/;", 5020, "正则表达式中缺少 ')'"},
+        // Syntax.
+        {"var a = 1 var b = 2", 1004, "缺少 ';'"},
+        {"a b", 1004, "缺少 ';'"},
+        {"for (var i = 0 i < 3; i++) {}", 1004, "缺少 ';'"},
+        {"alert(1;", 1006, "缺少 ')'"},
+        {"if (1 {}", 1006, "缺少 ')'"},
+        {"var a = [1, 2;", 1007, "缺少 ']'"},
+        {"function f() { return 1;", 1009, "缺少 '}'"},
+        {"var o = {a: 1;", 1009, "缺少 '}'"},
+        {"if (1) {", 1009, "缺少 '}'"},
+        {"var = 3", 1010, "缺少标识符"},
+        {"function (){}", 1010, "缺少标识符"},
+        {"function f(,) {}", 1010, "缺少标识符"},
+        {"a.;", 1010, "缺少标识符"},
+        {"({,})", 1028, "缺少标识符、字符串或数字"},
+        {"var s = 'abc", 1015, "未结束的字符串常量"},
+        {"var s = \"abc\ndef\";", 1015, "未结束的字符串常量"},
+        {"var a = 1 @ 2", 1014, "无效字符"},
+        {"var a = 1 # 2", 1014, "无效字符"},
+        {"var a = b；", 1014, "无效字符"},
+        {"var a = 1；", 1014, "无效字符"},
+        {"alert（1）", 1014, "无效字符"},
+        {"var s = “x”;", 1014, "无效字符"},
+        {"var r = /abc", 1012, "缺少 '/'"},
+        {"var a = ;", 1002, "语法错误"},
+        {"if (a) else", 1002, "语法错误"},
+        {"a ? b", 1003, "缺少 ':'"},
+        {"if 1) {}", 1005, "缺少 '('"},
+        {"try {}", 1033, "缺少 'catch'"},
+        {"do {}", 1024, "缺少 'while'"},
+        {"var a = 0x;", 1023, "缺少十六进制数字"},
+        // No JScript words: the engine's own text.
+        {"[].reduce(function(){})", 13, "reduce of empty array with no initial value"},
+        {"new Date(NaN).toISOString()", 5, "invalid date"},
+        {"throw new SyntaxError('own')", 5022, "own"},
+    };
+    for (const Case& c : cases) {
+        // A fresh global for each, so that no declaration of one case meets another.
+        sc->Reset();
+        const Text code = codepage::utf8_to_gbk(c.code);
+        EXPECT_EQ(sc->ExecuteStatement(code), DISP_E_EXCEPTION) << c.code;
+        EXPECT_EQ(sc->Error().Number, c.number) << c.code;
+        EXPECT_EQ(codepage::gbk_to_utf8(sc->Error().Description), c.description) << c.code;
     }
 }
 

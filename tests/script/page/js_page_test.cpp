@@ -153,6 +153,33 @@ TEST_F(JsPageTest, ErrorOnLineFiveSelectsThatLineAndLogsFourLines) {
     EXPECT_EQ(length, 16); // the line without its break
 }
 
+// The log gives the script control's numbers and Chinese words, on load and on evaluation.
+TEST_F(JsPageTest, ErrorsReachTheLogInJScriptWords) {
+    struct Case {
+        const char* code;
+        const char* number;
+        const char* description;
+    } cases[] = {
+        {"null.x;", "5007", "缺少对象"},
+        {"var o = {};\r\no.m();", "438", "对象不支持此属性或方法"},
+        {"JSON.parse('{a:1}');", "1014", "无效字符"},
+        {"var a = 1 var b = 2;", "1004", "缺少 ';'"},
+    };
+    for (const Case& c : cases) {
+        ui::ctl("编辑框_状态").set_text({});
+        load(c.code);
+        const Text shown = log();
+        EXPECT_EQ(shown.rfind("->>：代码错误："_gbk + c.number + "\r\n", 0), 0u) << c.code << "\n" << shown;
+        EXPECT_NE(shown.find("->>：错误描述："_gbk + codepage::utf8_to_gbk(c.description) + "\r\n"), Text::npos)
+            << c.code;
+    }
+    load("function f(){ return null.x; }");
+    ui::ctl("编辑框_状态").set_text({});
+    evaluate("f()");
+    EXPECT_NE(log().find("->>：发生错误：错误号=5007\r\n"_gbk), Text::npos);
+    EXPECT_NE(log().find("->>：错误描述：：缺少对象\r\n"_gbk), Text::npos);
+}
+
 TEST_F(JsPageTest, NavigatorRepairReloadsAndThenReportsTheFirstAttempt) {
     const Text code = "var ua = navigator.userAgent;\r\nfunction f(){ return 1; }";
     load(code);
