@@ -1,5 +1,6 @@
 #include "regexjson/json_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -183,8 +184,18 @@ double JsonValue::as_double() const {
 
 Text JsonValue::number_text(double x) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, x);
-    return Text(buf, r.ptr);
+    char* end = std::to_chars(buf, buf + sizeof buf - 2, x).ptr;
+    if (!std::isfinite(x)) return Text(buf, end);
+    // The shortest digits that read back to the same bits, always with a "." in the mantissa:
+    // the document reader takes a literal without one ("1e-07", "100") as a whole number.
+    char* e = std::find(buf, end, 'e');
+    if (std::find(buf, e, '.') == e) {
+        std::memmove(e + 2, e, std::size_t(end - e));
+        e[0] = '.';
+        e[1] = '0';
+        end += 2;
+    }
+    return Text(buf, end);
 }
 
 void JsonValue::set_long(std::int64_t n) {

@@ -50,7 +50,9 @@ class JsonValue {
     const std::vector<ByteSet>& item_bytes() const { return items_; }
     const std::map<Text, ByteSet>& member_table() const { return members_; }
 
-    // Number to text as the printer and the value text write it: shortest form that reads back.
+    // A double as the printer and the value text write it: the shortest digits that read back to
+    // the same bits, with a "." in the mantissa so that both readers take it as a double again
+    // ("1.0e-07", "100.0", "-0.0"); "inf", "-inf" or "nan" when not finite.
     static Text number_text(double x);
 
   private:

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +58,7 @@ TEST(JsonParser, PrinterEdges) {
         {"[]", false, "[]"},
         {R"(["a/b\nc\t\"\\"])", false, R"(["a\/b\nc\t\"\\"])"},
         {"[1.5, -0.25, 1e+2, 3]", false, "[1.5,-0.25,100,3]"},
-        {"[1.5e+999, -1.5e+999, 1.5e-999]", false, "[null,null,0]"}, // out of the double range
+        {"[1.5e+999, -1.5e+999, 1.5e-999]", false, "[null,null,0.0]"}, // out of the double range
         {R"({"x":{"y":[{}]}})", false, R"({"x":{"y":[{}]}})"},
         {"[[1]]", true, "[\r\n    [\r\n        1\r\n    ]\r\n]"},
         {"\"\xd6\xd0\"", false, "\"\xd6\xd0\""},
@@ -67,6 +71,85 @@ TEST(JsonParser, PrinterEdges) {
     EXPECT_EQ(p.set_indent(true, 3), "\t\t\t");
     EXPECT_EQ(p.set_indent(false, 3), "");
     EXPECT_EQ(JsonParser::line_end(false), "");
+}
+
+// What the printer writes, the document reader reads back as the same kinds and bits, and it
+// prints the same text again.
+void expect_print_read_print(const JsonParser& p, const JsonValue& v, const Text& printed) {
+    Text error;
+    JsonValue back = p.parse(printed, &error);
+    ASSERT_EQ(error, "") << printed;
+    EXPECT_EQ(back.save_bytes(), v.save_bytes()) << printed; // doubles are kept as their bits
+    EXPECT_EQ(p.to_text(back, false), printed);
+}
+
+TEST(JsonParser, NumbersSurvivePrintAndRead) {
+    JsonParser p;
+    struct Case {
+        const char* json;
+        const char* printed;
+        const char* kind; // of the first element
+    };
+    const std::vector<Case> cases = {
+        {"[1.0e-7]", "[1.0e-07]", "double"},
+        {"[1.0e+22]", "[1.0e+22]", "double"},
+        {R"({ "min": -1.0e+28, "max": 1.0e+28 })", R"({"max":1.0e+28,"min":-1.0e+28})", "object"},
+        {"[-0.000000000000000000000000000000000000000000000000000000000000000000000000000001]", "[-1.0e-78]",
+         "double"},
+        {"[0.0002]", "[2.0e-04]", "double"},
+        {"[4.9406564584124654e-324]", "[5.0e-324]", "double"},
+        {"[1.7976931348623157e+308]", "[1.7976931348623157e+308]", "double"},
+        {"[-0.0]", "[-0.0]", "double"},
+        {"[0.1]", "[0.1]", "double"},
+        {"[1.0, 100.0, 123456789012345678.0]", "[1.0,100.0,123456789012345680.0]", "double"},
+        {"[1.5e+3, 2.5E-1]", "[1500.0,0.25]", "double"},
+        // A literal without a fraction is a whole number, exponent or not, held in 64 bits.
+        {"[9223372036854775807, -9223372036854775808]", "[9223372036854775807,-9223372036854775808]", "long"},
+        {"[9223372036854775808, -9223372036854775809]", "[9223372036854775807,-9223372036854775808]", "long"},
+        {"[1e+2, 1e+30, -1e+30, 1e-7]", "[100,9223372036854775807,-9223372036854775808,0]", "long"},
+        {"[-0]", "[0]", "long"},
+    };
+    for (const auto& c : cases) {
+        Text error;
+        JsonValue v = p.parse(c.json, &error);
+        ASSERT_EQ(error, "") << c.json;
+        JsonValue first = v.kind() == "array" ? v.item(1) : v;
+        EXPECT_EQ(first.kind(), c.kind) << c.json;
+        Text printed = p.to_text(v, false);
+        EXPECT_EQ(printed, c.printed) << c.json;
+        expect_print_read_print(p, v, printed);
+    }
+    double zero = p.parse("[-0.0]").item(1).as_double();
+    EXPECT_TRUE(zero == 0 && std::signbit(zero));
+    EXPECT_EQ(p.parse("[4.9406564584124654e-324]").item(1).as_double(),
+              std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(p.parse("[1.7976931348623157e+308]").item(1).as_double(), std::numeric_limits<double>::max());
+}
+
+TEST(JsonParser, RandomDoublesSurvivePrintAndRead) {
+    JsonParser p;
+    std::mt19937_64 rng(20261231);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 40000; ++i) {
+        double x;
+        if (i % 2 == 0) { // any bit pattern: subnormals and the far ends of the range
+            std::uint64_t bits = rng();
+            std::memcpy(&x, &bits, sizeof x);
+            if (!std::isfinite(x)) continue;
+        } else if (i % 4 == 1) { // everyday magnitudes
+            x = unit(rng) * std::pow(10.0, exponent(rng));
+        } else { // whole numbers held as doubles, also past 2^53 and 2^63
+            x = std::ldexp(std::round(unit(rng) * 1e6), exponent(rng) * 2);
+        }
+        JsonValue v = p.new_double(x);
+        Text printed = p.to_text(v, false);
+        expect_print_read_print(p, v, printed);
+        Text error;
+        JsonValue own = p.parse_own(printed, &error); // the second reader keeps it a double too
+        EXPECT_EQ(own.save_bytes(), v.save_bytes()) << printed;
+        if (HasFailure()) return;
+    }
 }
 
 TEST(JsonParser, SortKeysAndTableOrder) {
@@ -184,6 +267,7 @@ TEST(JsonParser, Factories) {
     JsonParser p;
     EXPECT_EQ(p.new_long(-5).as_text(), "-5");
     EXPECT_EQ(p.new_double(0.25).as_text(), "0.25");
+    EXPECT_EQ(p.new_double(100).as_text(), "100.0");
     EXPECT_EQ(p.new_string("s").kind(), "string");
     EXPECT_EQ(p.new_bool(true).as_text(), "true");
     EXPECT_TRUE(p.new_null().is_null());

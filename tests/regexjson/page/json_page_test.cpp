@@ -125,6 +125,18 @@ TEST_F(JsonPageTest, FormatReprintsIndented) {
     EXPECT_EQ(ui::ctl("textJson").text(), "{\r\n    \"a\" : [\r\n        1,\r\n        2\r\n    ]\r\n}");
 }
 
+TEST_F(JsonPageTest, FormattingTwiceKeepsTheNumbers) {
+    ui::Unit box = ui::ctl("textJson");
+    box.set_text(R"({"d":[1.0e-7,1e+2],"max":-1.0e+28})");
+    const Text formatted =
+        "{\r\n    \"d\" : [\r\n        1.0e-07,\r\n        100\r\n    ],\r\n    \"max\" : -1.0e+28\r\n}";
+    ui::ctl("btnFormat").click();
+    EXPECT_EQ(box.text(), formatted);
+    ui::ctl("btnFormat").click();
+    EXPECT_EQ(box.text(), formatted);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(JsonPageTest, ParseFailuresShowTheErrorAndLeaveTheText) {
     ui::ctl("textJson").set_text("[1,\r\n]");
     ui::ctl("btnFormat").click();
