@@ -24,14 +24,33 @@ template <class F> void write_block(Writer& w, F&& body) {
         w.out[at + std::size_t(i)] = std::uint8_t(n >> (8 * i));
 }
 
+// Whether an integer literal's value survives as a 64-bit whole number: a plain literal in range,
+// or one with an exponent whose value is whole and in range ("1e+2"). The rest ("1e-7", "1e+30",
+// "9223372036854775808") is kept as the double it reads as rather than truncated or clamped.
+bool long_keeps_value(const JsonDocument& d, int n, const JsonNode& nd) {
+    if (nd.extra == 4) {
+        std::int64_t v = 0;
+        std::string_view t = d.node_bytes(n);
+        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size();
+    }
+    double x = d.get_number("", n);
+    return x == std::trunc(x) && x >= -0x1p63 && x < 0x1p63;
+}
+
 // The serialized form of document node n, as to_values would build it with JsonValue calls:
 // members keep the first of equal names and come in the member table's order (byte order).
 void serialize_node(const JsonDocument& d, int n, Writer& w) {
     const JsonNode& nd = d.node(n);
     switch (nd.type) {
     case JsonDocument::kLong:
-        w.text("long");
-        w.i64(d.get_int("", n));
+        if (long_keeps_value(d, n, nd)) {
+            w.text("long");
+            w.i64(d.get_int("", n));
+        } else {
+            w.text("double");
+            w.f64(d.get_number("", n));
+        }
         break;
     case JsonDocument::kDouble:
         w.text("double");

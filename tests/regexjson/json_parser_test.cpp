@@ -103,10 +103,13 @@ TEST(JsonParser, NumbersSurvivePrintAndRead) {
         {"[0.1]", "[0.1]", "double"},
         {"[1.0, 100.0, 123456789012345678.0]", "[1.0,100.0,123456789012345680.0]", "double"},
         {"[1.5e+3, 2.5E-1]", "[1500.0,0.25]", "double"},
-        // A literal without a fraction is a whole number, exponent or not, held in 64 bits.
+        // A literal without a fraction is a whole number, exponent or not, held in 64 bits when its
+        // value fits; past that, or not whole, it stays the double it reads as.
         {"[9223372036854775807, -9223372036854775808]", "[9223372036854775807,-9223372036854775808]", "long"},
-        {"[9223372036854775808, -9223372036854775809]", "[9223372036854775807,-9223372036854775808]", "long"},
-        {"[1e+2, 1e+30, -1e+30, 1e-7]", "[100,9223372036854775807,-9223372036854775808,0]", "long"},
+        {"[9223372036854775808, -9223372036854775809]", "[9223372036854775808.0,-9223372036854775808.0]",
+         "double"},
+        {"[1e+2, 1e+30, -1e+30, 1e-7]", "[100,1.0e+30,-1.0e+30,1.0e-07]", "long"},
+        {"[1E+22, 123e+45, 1e-2, -5e+18]", "[1.0e+22,1.23e+47,0.01,-5000000000000000000]", "double"},
         {"[-0]", "[0]", "long"},
     };
     for (const auto& c : cases) {
