@@ -22,7 +22,8 @@ class FileAssociation : public ::testing::Test {
         dir_ = fs::temp_directory_path() / ("assoc_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "home");
-        for (auto& [var, sub] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}}) {
+        for (auto& [var, sub] :
+             {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}}) {
             const char* old = std::getenv(var);
             saved_.emplace(var, old ? std::optional<std::string>(old) : std::nullopt);
             ::setenv(var, (dir_ / sub).c_str(), 1);
@@ -59,7 +60,7 @@ TEST_F(FileAssociation, DefaultOnlyWhereTheUserHasNoneAndASecondStartChangesNoth
                                "[Default Applications]\ntext/html=browser.desktop;\n";
     struct Case {
         const char* what;
-        const char* user_list; // the user's mimeapps.list before the start; nullptr: none
+        const char* user_list;    // the user's mimeapps.list before the start; nullptr: none
         const char* user_default; // the user's JavaScript default after it
     } cases[] = {
         {"no list of the user's", nullptr, "jsfile.desktop;"},
@@ -80,8 +81,9 @@ TEST_F(FileAssociation, DefaultOnlyWhereTheUserHasNoneAndASecondStartChangesNoth
 
         // The entry with its MIME type, whatever the user's default.
         const std::string entry = slurp("data/applications/jsfile.desktop");
-        for (const char* line : {"Exec=\"/opt/墨舟 工具/墨舟编程助手\" %f\n", "MimeType=application/javascript;\n",
-                                 "Icon=/opt/墨舟 工具/inkboat.ico\n", "Name=js文件\n"})
+        for (const char* line :
+             {"Exec=\"/opt/墨舟 工具/墨舟编程助手\" %f\n", "MimeType=application/javascript;\n",
+              "Icon=/opt/墨舟 工具/inkboat.ico\n", "Name=js文件\n"})
             EXPECT_NE(entry.find(line), std::string::npos) << line << entry;
         using namespace registry;
         EXPECT_EQ(read_value(HKEY_CLASSES_ROOT, ".js\\").value_or(""), "jsfile");
@@ -111,7 +113,8 @@ TEST_F(FileAssociation, DefaultOnlyWhereTheUserHasNoneAndASecondStartChangesNoth
 
 TEST_F(FileAssociation, ClearingTheUserChoiceLeavesTheClassDefault) {
     fs::create_directories(dir_ / "config");
-    std::ofstream(dir_ / "config/mimeapps.list") << "[Default Applications]\napplication/javascript=code.desktop;\n";
+    std::ofstream(dir_ / "config/mimeapps.list")
+        << "[Default Applications]\napplication/javascript=code.desktop;\n";
     const Text program = "/opt/p", icon = "/opt/inkboat.ico";
     EXPECT_TRUE(shell_register_file_association(program, "js", icon, true, "js文件"_gbk));
     EXPECT_EQ(slurp("config/mimeapps.list").find("code.desktop"), std::string::npos);

@@ -75,9 +75,11 @@ TEST_F(Registry, OtherDefaultsOfTheUserStay) {
     EXPECT_NE(list.find("text/html=browser.desktop;"), std::string::npos) << list;
     EXPECT_EQ(list.find("application/javascript"), std::string::npos) << list;
     // A default of the user's own is theirs: the class default goes beside it.
-    std::ofstream(dir_ / "config/mimeapps.list") << "[Default Applications]\napplication/javascript=code.desktop\n";
+    std::ofstream(dir_ / "config/mimeapps.list")
+        << "[Default Applications]\napplication/javascript=code.desktop\n";
     ASSERT_TRUE(write_value(HKEY_CLASSES_ROOT, ".js\\", "jsfile"));
-    EXPECT_EQ(slurp(dir_ / "config/mimeapps.list"), "[Default Applications]\napplication/javascript=code.desktop\n");
+    EXPECT_EQ(slurp(dir_ / "config/mimeapps.list"),
+              "[Default Applications]\napplication/javascript=code.desktop\n");
     EXPECT_NE(slurp(dir_ / "data/applications/mimeapps.list").find("application/javascript=jsfile.desktop;"),
               std::string::npos);
 }
