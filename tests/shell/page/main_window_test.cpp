@@ -319,6 +319,17 @@ TEST_F(ProgramTest, ChineseCaptionsRender) {
     });
 }
 
+// The about page's picture boxes show pictures of their own size, none of them empty.
+TEST_F(ProgramTest, AboutPageShowsItsThreePictures) {
+    run({}, [] {
+        for (const char* box : {"图片框3", "图片框4", "图片框5"}) {
+            ui::Unit p = ui::ctl(box);
+            EXPECT_EQ(p.get_int("picture_width"), p.get_int("w")) << box;
+            EXPECT_EQ(p.get_int("picture_height"), p.get_int("h")) << box;
+        }
+    });
+}
+
 TEST_F(ProgramTest, StartupThreadWritesWelcomeChangeLogAssociationAndBitmaps) {
     const std::string xdg = (dir_ / "xdg").string();
     ::setenv("XDG_CONFIG_HOME", (xdg + "/config").c_str(), 1);
