@@ -3,6 +3,7 @@
 #include "ui/units.h"
 
 #include <QAbstractScrollArea>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -246,6 +247,13 @@ std::uintptr_t Element::handle() const {
     // children answer a stable number of their own.
     if (widget && widget->isWindow()) return widget->winId();
     return reinterpret_cast<std::uintptr_t>(this);
+}
+
+std::pair<int, int> Element::measure_text(const Text& t) const {
+    if (!widget) return {0, 0};
+    QFontMetrics fm(widget->font());
+    QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, qs(t, true));
+    return {r.width(), r.height()};
 }
 
 std::int64_t Element::get_int(std::string_view p) const {

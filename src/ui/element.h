@@ -134,7 +134,8 @@ class Element {
     virtual int row_height(int) const { return 0; }
     virtual void set_row_height(int, int) {}
     virtual int column_width(int) const { return 0; }
-    virtual std::pair<int, int> measure_text(const Text&) const { return {0, 0}; }
+    // Size in pixels of a text, its lines one under the other, in the control's font.
+    std::pair<int, int> measure_text(const Text& t) const;
 
     virtual std::intptr_t sci(unsigned, std::uintptr_t, std::intptr_t) const { return 0; }
 

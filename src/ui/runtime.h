@@ -149,7 +149,8 @@ class Unit {
     void set_row_height(int row, int height) const;
     int column_width(int column) const;
 
-    // Drawing board: size in pixels of a text in the board's font.
+    // Size in pixels of a text (CR LF between lines) in the control's font: a drawing board's
+    // text to draw, or whether a label's lines fit its box.
     std::pair<int, int> measure_text(const Text& t) const;
 
     // Code editor: raw Scintilla messages. Pointer arguments point into the caller's memory,

@@ -134,11 +134,6 @@ class BoardElement : public Element {
         b_->background = QPixmap();
         b_->update();
     }
-    std::pair<int, int> measure_text(const Text& t) const override {
-        QFontMetrics fm(b_->font());
-        QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, qs(t, true));
-        return {r.width(), r.height()};
-    }
     // Takes what the board shows now as its background picture.
     void set_int(std::string_view p, std::int64_t v) override {
         if (p == "snapshot")

@@ -20,11 +20,17 @@ fs::path xdg_dir(const char* var, const char* fallback) {
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / fallback;
 }
-fs::path mimeapps_file() {
-    return xdg_dir("XDG_CONFIG_HOME", ".config") / "mimeapps.list";
-}
 fs::path applications_dir() {
     return xdg_dir("XDG_DATA_HOME", ".local/share") / "applications";
+}
+// The user's own choices: the first list a lookup reads.
+fs::path user_mimeapps_file() {
+    return xdg_dir("XDG_CONFIG_HOME", ".config") / "mimeapps.list";
+}
+// The classes' defaults: read after the user's choices (and the system's), as Windows reads
+// HKEY_CLASSES_ROOT only where the user chose nothing.
+fs::path class_mimeapps_file() {
+    return applications_dir() / "mimeapps.list";
 }
 
 // A key file (mimeapps.list, a .desktop entry): its lines, read and written whole.
@@ -70,22 +76,25 @@ struct KeyFile {
             if (lines[i].compare(0, key.size() + 1, key + "=") == 0) return lines[i].substr(key.size() + 1);
         return std::nullopt;
     }
-    void set(const std::string& sec, const std::string& key, const std::string& value) {
+    // True when the key already held the value (nothing changed).
+    bool set(const std::string& sec, const std::string& key, const std::string& value) {
         auto [b, e] = section(sec);
         if (!b) {
             lines.push_back("[" + sec + "]");
             lines.push_back(key + "=" + value);
-            return;
+            return false;
         }
         for (std::size_t i = b; i < e; ++i)
             if (lines[i].compare(0, key.size() + 1, key + "=") == 0) {
+                if (lines[i] == key + "=" + value) return true;
                 lines[i] = key + "=" + value;
-                return;
+                return false;
             }
         std::size_t at = e;
         while (at > b && lines[at - 1].empty())
             --at;
         lines.insert(lines.begin() + long(at), key + "=" + value);
+        return false;
     }
     bool erase(const std::string& sec, const std::string& key) {
         auto [b, e] = section(sec);
@@ -232,7 +241,7 @@ std::optional<Text> read_value(HKEY root, const Text& path_gbk) {
     if (auto ext = extension_key(path)) {
         Text mime = mime_type_of_extension(*ext);
         if (mime.empty()) return std::nullopt;
-        auto v = KeyFile::load(mimeapps_file()).get(kDefaultApps, mime);
+        auto v = KeyFile::load(class_mimeapps_file()).get(kDefaultApps, mime);
         if (!v) return std::nullopt;
         std::string id = v->substr(0, v->find(';'));
         const std::string suffix = ".desktop";
@@ -266,9 +275,15 @@ bool write_value(HKEY root, const Text& path_gbk, const Text& value_gbk) {
     if (auto ext = extension_key(path)) {
         Text mime = mime_type_of_extension(*ext);
         if (mime.empty() || !plain_name(value)) return false;
-        KeyFile k = KeyFile::load(mimeapps_file());
-        k.set(kDefaultApps, mime, desktop_id(value) + ";");
-        return k.save(mimeapps_file());
+        const std::string app = desktop_id(value) + ";";
+        KeyFile classes = KeyFile::load(class_mimeapps_file());
+        if (!classes.set(kDefaultApps, mime, app) && !classes.save(class_mimeapps_file())) return false;
+        // Where the user has no default of their own the class's one becomes it, so that every
+        // lookup (the system's lists come before the classes') finds it; a choice of their own stays.
+        KeyFile user = KeyFile::load(user_mimeapps_file());
+        if (auto own = user.get(kDefaultApps, mime); own && !own->empty()) return true;
+        user.set(kDefaultApps, mime, app);
+        return user.save(user_mimeapps_file());
     }
     auto p = prog_id_path(path);
     if (!p) return false;
@@ -304,9 +319,9 @@ bool delete_item(HKEY root, const Text& path_gbk) {
         if (!fe) return false;
         Text mime = mime_type_of_extension(fe->first);
         if (mime.empty()) return false;
-        KeyFile k = KeyFile::load(mimeapps_file());
+        KeyFile k = KeyFile::load(user_mimeapps_file());
         bool erased = fe->second == "\\" ? k.erase(kDefaultApps, mime) : k.erase(kAddedAssociations, mime);
-        return erased && k.save(mimeapps_file());
+        return erased && k.save(user_mimeapps_file());
     }
     if (root != HKEY_CLASSES_ROOT) return false;
     if (auto p = prog_id_path(path); p && p->key == "Name") { // the whole program id

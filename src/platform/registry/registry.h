@@ -1,8 +1,10 @@
 // Registry stand-in for the file-type keys the program writes, kept in the user's own XDG
-// folders: HKEY_CLASSES_ROOT "." + extension sets the default application of the extension's
-// MIME type (mimeapps.list), a program id's keys live in its .desktop entry in
-// applications/. HKEY_CURRENT_USER's Explorer "FileExts" items are the user's own choices in
-// mimeapps.list. A path ending in "\" names the key's default value. Nothing throws.
+// folders. HKEY_CLASSES_ROOT "." + extension is the class default of the extension's MIME type
+// (Default Applications of applications/mimeapps.list in the data folder, which lookups read
+// after the user's choices); writing it also makes it the user's default where the user has
+// none. A program id's keys live in its .desktop entry in applications/. HKEY_CURRENT_USER's
+// Explorer "FileExts" items are the user's own choices in the config folder's mimeapps.list.
+// A path ending in "\" names the key's default value. Nothing throws.
 #pragma once
 #include "platform/text.h"
 

@@ -116,6 +116,9 @@ int on_js_editor_tabs_page_changed(ui::Event&) {
 
 void register_shell_page() {
     ui::register_fragment("main", TOOLBOX_EMBEDDED(main_window_json));
+    ui::register_picture("about_emblem", TOOLBOX_EMBEDDED(about_emblem_png));
+    ui::register_picture("about_editor", TOOLBOX_EMBEDDED(about_editor_png));
+    ui::register_picture("about_inspector", TOOLBOX_EMBEDDED(about_inspector_png));
     ui::register_handler("on_main_window_created", on_main_window_created);
     ui::register_handler("on_main_window_destroyed", on_main_window_destroyed);
     ui::register_handler("on_main_window_resized", on_main_window_resized);

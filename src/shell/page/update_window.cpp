@@ -99,12 +99,13 @@ void update_run(const Text& url, const Text& partial, const Text& program) {
         ready();
         return;
     }
-    // The signature beside the program; without a valid one the program is not run and goes.
+    // The signature beside the program; without a valid one neither is kept and nothing runs.
     const Text signature = program + ".sig";
     files::delete_file(signature);
     if (update_download_file(url + ".sig", signature, nullptr, 0, false) != 0 ||
         !update_verify_program(program)) {
         files::delete_file(program);
+        files::delete_file(signature);
         ui::message_box("无法验证新版本的数字签名，更新已取消。"_gbk, "软件更新"_gbk, ui::MB_ICONERROR);
         ready();
         return;

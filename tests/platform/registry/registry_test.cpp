@@ -1,4 +1,4 @@
-// File-type keys kept as the user's XDG desktop entry and default application.
+// File-type keys kept as the user's XDG desktop entry, the class default and the user's default.
 #include "platform/codepage.h"
 #include "platform/registry/registry.h"
 
@@ -66,12 +66,22 @@ TEST_F(Registry, OtherDefaultsOfTheUserStay) {
     std::string list = slurp(dir_ / "config/mimeapps.list");
     EXPECT_NE(list.find("text/html=browser.desktop;"), std::string::npos) << list;
     EXPECT_NE(list.find("application/javascript=jsfile.desktop;"), std::string::npos) << list;
-    // The user's own choices go when asked.
+    // The user's own choices go when asked; the class default stays.
     const Text key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.js";
     EXPECT_TRUE(delete_item(HKEY_CURRENT_USER, key + "\\OpenWithList"));
     EXPECT_TRUE(delete_item(HKEY_CURRENT_USER, key + "\\"));
-    EXPECT_FALSE(read_value(HKEY_CLASSES_ROOT, ".js\\"));
-    EXPECT_NE(slurp(dir_ / "config/mimeapps.list").find("text/html=browser.desktop;"), std::string::npos);
+    EXPECT_EQ(read_value(HKEY_CLASSES_ROOT, ".js\\").value_or(""), "jsfile");
+    list = slurp(dir_ / "config/mimeapps.list");
+    EXPECT_NE(list.find("text/html=browser.desktop;"), std::string::npos) << list;
+    EXPECT_EQ(list.find("application/javascript"), std::string::npos) << list;
+    // A default of the user's own is theirs: the class default goes beside it.
+    std::ofstream(dir_ / "config/mimeapps.list")
+        << "[Default Applications]\napplication/javascript=code.desktop\n";
+    ASSERT_TRUE(write_value(HKEY_CLASSES_ROOT, ".js\\", "jsfile"));
+    EXPECT_EQ(slurp(dir_ / "config/mimeapps.list"),
+              "[Default Applications]\napplication/javascript=code.desktop\n");
+    EXPECT_NE(slurp(dir_ / "data/applications/mimeapps.list").find("application/javascript=jsfile.desktop;"),
+              std::string::npos);
 }
 
 TEST_F(Registry, PathsAndValuesThatAreNotOursAreRefused) {

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -318,6 +319,17 @@ TEST_F(ProgramTest, ChineseCaptionsRender) {
     });
 }
 
+// The about page's picture boxes show pictures of their own size, none of them empty.
+TEST_F(ProgramTest, AboutPageShowsItsThreePictures) {
+    run({}, [] {
+        for (const char* box : {"图片框3", "图片框4", "图片框5"}) {
+            ui::Unit p = ui::ctl(box);
+            EXPECT_EQ(p.get_int("picture_width"), p.get_int("w")) << box;
+            EXPECT_EQ(p.get_int("picture_height"), p.get_int("h")) << box;
+        }
+    });
+}
+
 TEST_F(ProgramTest, StartupThreadWritesWelcomeChangeLogAssociationAndBitmaps) {
     const std::string xdg = (dir_ / "xdg").string();
     ::setenv("XDG_CONFIG_HOME", (xdg + "/config").c_str(), 1);
@@ -460,6 +472,18 @@ TEST_F(ProgramTest, UpdateWindowShowsProgressAndStops) {
         EXPECT_EQ(status.text(), update_progress_text(2097152, 1048576, 2000, 1048576));
         update_show_progress(0, 4096, 10, 4096);
         EXPECT_EQ(bar.get_int("value"), 5000) << "no length: the bar stays";
+        // All six lines fit the label's box in its font, the widest numbers included.
+        const struct {
+            std::int64_t total, downloaded, elapsed, this_call;
+        } widest[] = {{2147483647, 1048576, 2000, 1048576}, {2147483647, 1024, 1000, 1024}};
+        for (auto& c : widest) {
+            const Text lines = update_progress_text(c.total, c.downloaded, c.elapsed, c.this_call);
+            ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 5) << lines;
+            auto [tw, th] = status.measure_text(lines);
+            EXPECT_LE(tw, status.get_int("w")) << lines;
+            EXPECT_LE(th, status.get_int("h")) << lines;
+            EXPECT_GE(th, 6 * status.get_int("font_size")) << "six lines measured";
+        }
         ui::ctl(kUpdateWindow, "编辑框_地址").set_enabled(false);
         ui::ctl(kUpdateWindow, "按钮_停止").click();
         EXPECT_EQ(status.text(), "就绪"_gbk);

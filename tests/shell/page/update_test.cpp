@@ -275,6 +275,7 @@ TEST_F(UpdateDownload, VerifiedProgramIsRunUnverifiedIsNot) {
         EXPECT_EQ(ran.size(), c.runs ? 1u : 0u) << c.what;
         EXPECT_FALSE(files::file_exists(part)) << c.what;
         EXPECT_EQ(files::file_exists(program), c.runs) << c.what << ": an unverified program does not stay";
+        EXPECT_EQ(files::file_exists(program + ".sig"), c.runs) << c.what << ": nor does its signature";
         ASSERT_GE(boxes_.size(), 1u) << c.what;
         EXPECT_EQ(boxes_[0], "提示：|文件已存在，是否断点续传？"_gbk);
         if (c.runs) {
