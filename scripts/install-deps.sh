@@ -14,6 +14,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev zlib1g-dev
   xvfb xauth openbox x11-utils xdotool imagemagick fonts-wqy-microhei openssl
   xdg-utils pkexec
+  clang mingw-w64-i686-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

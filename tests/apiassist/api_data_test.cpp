@@ -1,5 +1,6 @@
 // The embedded reference data: formats, counts and cross-references; and the declaration builders.
 #include "apiassist/api_data.h"
+#include "api_sources.h"
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
@@ -10,27 +11,8 @@
 
 namespace {
 
-std::vector<Text> lines_of(std::string_view item) {
-    auto l = api_split(item, "\r\n");
-    EXPECT_FALSE(l.empty());
-    EXPECT_TRUE(l.back().empty()) << "the last line ends with CR LF too";
-    l.pop_back();
-    return l;
-}
-
-bool starts(const Text& s, const Text& p) {
-    return s.compare(0, p.size(), p) == 0;
-}
 bool ends(const Text& s, const Text& p) {
     return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
-}
-
-// The names declared in a source after `marker`, in order.
-std::vector<Text> declared(std::string_view src, const Text& marker) {
-    std::vector<Text> out;
-    for (const auto& l : lines_of(src))
-        if (starts(l, marker)) out.push_back(api_trim(api_split(l.substr(marker.size()), ",")[0]));
-    return out;
 }
 
 class ApiData : public ::testing::Test {
@@ -124,6 +106,8 @@ TEST_F(ApiData, DllSourceDeclaresEveryAliasOnceWithItsParameters) {
             ++params;
             const auto f = api_split(l, ",");
             EXPECT_GE(f.size(), 2u);
+            EXPECT_NE(f[0], "    .参数 param"_gbk)
+                << "a placeholder name for a parameter the headers leave unnamed";
             if (f.size() > 4) ++long_comment;
         }
         if (starts(l, ".DLL命令 "_gbk)) {
@@ -167,6 +151,9 @@ TEST_F(ApiData, TypeSourceDeclaresEveryNamedStructureWithBasicMembers) {
     }
     EXPECT_EQ(members, 821);
     EXPECT_EQ(empty_comments, 4);
+    // The transfer hands over commands and types by name alone.
+    for (const auto& n : declared(api_dll_source(), ".DLL命令 "_gbk))
+        EXPECT_FALSE(declared_set.count(n)) << "a command and a type named " << codepage::gbk_to_utf8(n);
 }
 
 TEST_F(ApiData, EveryCatalogueLineBuildsAndItsStructureFieldsAreTheTypesItUses) {

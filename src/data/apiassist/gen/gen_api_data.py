@@ -23,8 +23,20 @@ TARGET_ONE_STRUCT = 200
 TARGET_TWO_STRUCTS = 9
 
 # Lines of the catalogue whose structure fields are fixed by hand: an empty field 4 on
-# InsertMenuA, and EnumEnhMetaFile whose rectangle comes after an empty field.
-EMPTY_FIELD_LINES = {"InsertMenuA": [""], "EnumEnhMetaFile": ["", "RECT"]}
+# InsertMenuA, EnumEnhMetaFile whose rectangle comes after an empty field, and
+# GetCurrentHwProfileA, which writes a whole HW_PROFILE_INFOA.
+EMPTY_FIELD_LINES = {"InsertMenuA": [""], "EnumEnhMetaFile": ["", "RECT"],
+                     "GetCurrentHwProfileA": ["HW_PROFILE_INFOA"]}
+
+# Names of the parameters that the headers leave unnamed, as the Windows documentation names them.
+HAND_NAMES = {
+    "GetMenuInfo": {1: "lpmi"}, "SetMenuInfo": {1: "lpmi"}, "SetMenuContextHelpId": {1: "dwContextHelpId"},
+    "PrintDlgA": {0: "lppd"}, "PageSetupDlgA": {0: "lppsd"}, "ChooseFontA": {0: "lpcf"},
+    "GetOpenFileNameA": {0: "lpofn"}, "GetSaveFileNameA": {0: "lpofn"},
+    "GetFileTitleA": {0: "lpszFile", 1: "Buf", 2: "cchSize"},
+    "DrawFrameControl": {1: "lprc", 2: "uType", 3: "uState"}, "RegisterClassExA": {0: "lpwcx"},
+    "SetDoubleClickTime": {0: "uInterval"},
+}
 
 # Functions the headers give only as macros or intrinsics.
 HAND_PROTOTYPES = {
@@ -74,8 +86,9 @@ INT_TYPES = {"int", "INT", "UINT", "LONG", "ULONG", "DWORD", "HANDLE", "WPARAM",
              "LPVOID", "PVOID", "HGDIOBJ", "SERVICE_STATUS_HANDLE", "HPOWERNOTIFY", "IPAddr", "IPMask",
              "MENUTEMPLATEA", "LPCDLGTEMPLATEA", "LPDLGTEMPLATEA", "PIDLIST_ABSOLUTE", "PCIDLIST_ABSOLUTE",
              "LPITEMIDLIST", "LPCITEMIDLIST", "HMMIO", "GROUP", "BOOL_PTR",
-             "INTERNET_PORT", "KNOWNFOLDERID", "LPBINDSTATUSCALLBACK", "u_int32", "ULONG64"}
-SHORT_TYPES = {"WORD", "SHORT", "USHORT", "ATOM", "LANGID", "WCHAR", "u_short", "short", "unsigned short"}
+             "KNOWNFOLDERID", "LPBINDSTATUSCALLBACK", "u_int32", "ULONG64"}
+SHORT_TYPES = {"WORD", "SHORT", "USHORT", "ATOM", "LANGID", "WCHAR", "u_short", "short", "unsigned short",
+               "INTERNET_PORT"}
 BYTE_TYPES = {"BYTE", "UCHAR", "BOOLEAN", "u_char", "char", "CHAR", "unsigned char"}
 BOOL_TYPES = {"BOOL", "WINBOOL"}
 INT64_TYPES = {"LONGLONG", "ULONGLONG", "DWORDLONG", "DWORD64", "INT64", "UINT64", "LARGE_INTEGER",
@@ -113,6 +126,8 @@ def resolve(typetext):
 
 
 def is_callback(name):
+    if re.fullmatch(r"H[A-Z0-9]+", name) and not name.endswith("PROC"):
+        return False  # a handle (HHOOK), not a hook procedure
     return bool(re.search(r"(PROC|PROCA|_ROUTINE|CALLBACK|CALLBACKA|FUNC|HOOK|HOOKPROC)$", name)) and name not in STRUCTS
 
 
@@ -155,11 +170,15 @@ def el_type(typetext, use_structs, for_member=False):
         if base in ("void", "VOID"):
             raise Unsupported("void value")
         raise Unsupported("by-value %s" % base)
+    if ptr >= 1 and for_member:
+        return ("文本型" if ptr == 1 and base in ("CHAR", "char") else "整数型"), False
     if ptr == 1:
         if base in ("CHAR", "char") or base in TEXT_TYPES and False:
             return "文本型", False
         if base in STRUCTS and base in use_structs:
             return STRUCTS[base][0], True
+        if base not in INT64_TYPES and (base in STRUCTS or winapi.struct_body(base) is not None):
+            return "整数型", False
         if base in ("DWORD", "LONG", "ULONG", "UINT", "INT", "int", "HKEY", "HANDLE", "SIZE_T",
                     "ULONG_PTR", "DWORD_PTR", "UINT_PTR", "LONG_PTR", "INT_PTR", "COLORREF", "BOOL",
                     "WINBOOL", "HMODULE", "HINTERNET", "HWAVEOUT", "HWAVEIN", "HMIDIOUT", "HMIXER",
@@ -234,7 +253,7 @@ def c_params(export):
     for i, p in enumerate(params):
         name, typ = param_name_type(p, i)
         if not name:
-            name = default_name(typ, i, used)
+            name = HAND_NAMES.get(export, {}).get(i) or default_name(typ, i, used)
         used.add(name)
         out.append((name, typ))
     return ret, out
@@ -509,8 +528,12 @@ def array_dim(expr):
 EL_SIZE = {"整数型": 4, "短整数型": 2, "字节型": 1, "长整数型": 8, "文本型": 4, "小数型": 4, "字节集": 4}
 
 
+def member_size(m):
+    return EL_SIZE[m[1]] * (int(m[3]) if m[3] else 1)
+
+
 def layout_size(members):
-    return sum(EL_SIZE[t] * (int(d) if d else 1) for _, t, _, d, _ in members)
+    return sum(member_size(m) for m in members)
 
 
 def split_members(body):
@@ -535,9 +558,10 @@ def split_members(body):
     return out
 
 
-def struct_members(cname, prefix="", depth=0, body=None):
-    """[(name, type, attrs, dimension, comment)] with nested structures flattened; of a union
-    the largest member is kept."""
+def struct_members(cname, prefix="", depth=0, body=None, path=""):
+    """[(name, type, attrs, dimension, comment, C path)] with nested structures flattened; of a
+    union the largest member is kept. The C path names the member for offsetof (None for a
+    bit-field unit)."""
     if body is None:
         body = winapi.struct_body(cname)
     if body is None:
@@ -552,25 +576,27 @@ def struct_members(cname, prefix="", depth=0, body=None):
             if re.fullmatch(r"DUMMY(UNION|STRUCT)NAME\d*|_?u\d*|s\d*", name or ""):
                 name = ""  # anonymous in the headers' own reading
             sub = prefix + (name + "_" if name else "")
+            subpath = path + (name + "." if name else "")
             if kind == "union":
                 alts = []
                 for alt in split_members(inner):
                     if isinstance(alt, tuple):
                         alt_name = "" if re.fullmatch(r"DUMMY(UNION|STRUCT)NAME\d*|s\d*", alt[2] or "") else alt[2]
-                        alts.append(struct_members(cname, sub + (alt_name + "_" if alt_name else ""), depth + 1, alt[1]))
+                        alts.append(struct_members(cname, sub + (alt_name + "_" if alt_name else ""), depth + 1, alt[1],
+                                                   subpath + (alt_name + "." if alt_name else "")))
                     else:
-                        alts.append(struct_members(cname, sub, depth + 1, alt + ";"))
+                        alts.append(struct_members(cname, sub, depth + 1, alt + ";", subpath))
                 best = max(alts, key=layout_size)
                 out.extend(list(x) for x in best)
             else:
-                out.extend(list(x) for x in struct_members(cname, sub, depth + 1, inner))
+                out.extend(list(x) for x in struct_members(cname, sub, depth + 1, inner, subpath))
             bits = None
             continue
         m = re.fullmatch(r"(.*?)\b(\w+)\s*:\s*(\d+)", decl)
         if m:  # bit fields share one 32-bit member
             if bits is None or bits[1] + int(m.group(3)) > 32:
                 bits = [m.group(2), 0]
-                out.append([prefix + m.group(2), "整数型", "", "", "位域"])
+                out.append([prefix + m.group(2), "整数型", "", "", "位域", None])
             bits[1] += int(m.group(3))
             continue
         bits = None
@@ -580,23 +606,23 @@ def struct_members(cname, prefix="", depth=0, body=None):
         typ = first.group(1).strip()
         names = [first.group(2)] + [x for x in first.group(3).split(",") if x.strip()]
         for n in names:
-            n = n.strip()
-            stars = n.count("*")
-            n = n.replace("*", "").strip()
-            dim = ""
-            am = re.fullmatch(r"(\w+)\s*\[([^\]]*)\]", n)
-            if am:
-                n, dim = am.group(1), str(array_dim(am.group(2)))
+            am = re.fullmatch(r"\s*((?:\*\s*)*)(\w+)\s*(?:\[([^\]]*)\])?\s*", n)
+            if not am:
+                raise Unsupported("member %s" % decl)
+            stars = am.group(1).count("*")  # a "*" inside the dimension is a product
+            n = am.group(2)
+            dim = str(array_dim(am.group(3))) if am.group(3) else ""
             t = typ + " *" * stars
             base, ptr = resolve(t)
             if ptr == 0 and base not in STOP and winapi.struct_body(base) is not None \
                     and not re.fullmatch(r"H[A-Z0-9_]+", base):
                 if dim not in ("", "1"):
                     raise Unsupported("array of %s" % base)
-                out.extend(list(x) for x in struct_members(base, prefix + n + "_", depth + 1))
+                elem = "[0]." if dim == "1" else "."
+                out.extend(list(x) for x in struct_members(base, prefix + n + "_", depth + 1, None, path + n + elem))
                 continue
             et, _ = el_type(t, set(), for_member=True)
-            out.append([prefix + n, et, "", dim, gloss(n)])
+            out.append([prefix + n, et, "", dim, gloss(n), path + n])
     return [tuple(x) for x in out]
 
 
@@ -607,7 +633,46 @@ def all_struct_layouts(log):
             layouts[cname] = struct_members(cname)
         except Unsupported as e:
             log.append("struct %s: %s" % (cname, e))
-    return layouts
+    return pad_layouts(layouts)
+
+
+def pad_layouts(layouts):
+    """Easy Language lays members out one after another; where C pads (alignment, tail) a filler
+    member of bytes takes the gap. Offsets and sizes come from the headers through clang."""
+    exprs = []
+    for cname, members in layouts.items():
+        ctype = STRUCTS[cname][1]
+        exprs.append("sizeof(%s)" % ctype)
+        for m in members:
+            if m[5] is not None:
+                exprs += ["offsetof(%s, %s)" % (ctype, m[5]), "sizeof(((%s*)0)->%s)" % (ctype, m[5])]
+    values = iter(winapi.constants(exprs))
+    out = {}
+    for cname, members in layouts.items():
+        size = next(values)
+        padded, at, n = [], 0, 0
+
+        def fill(gap):
+            nonlocal n
+            n += 1
+            padded.append(("填充%d" % n, "字节型", "", str(gap) if gap > 1 else "", "对齐填充", None))
+
+        for m in members:
+            if m[5] is not None:
+                off, want = next(values), next(values)
+                if want != member_size(m):
+                    raise SystemExit("%s.%s: %d bytes, the header %d" % (cname, m[0], member_size(m), want))
+                if off < at:
+                    raise SystemExit("%s.%s: at %d, the header %d" % (cname, m[0], at, off))
+                if off > at:
+                    fill(off - at)
+                    at = off
+            padded.append(m)
+            at += member_size(m)
+        if size > at:
+            fill(size - at)
+        out[cname] = [tuple(x) for x in padded]
+    return out
 
 
 def choose_structs(decls, layouts):
@@ -740,7 +805,7 @@ def write_outputs(outdir, chosen, cats_order, layouts, used_structs, extra):
     for c in used_structs + extra:
         el, comment = STRUCTS[c]
         types.append(".数据类型 " + line(el, "", comment))
-        for name, t, attrs, dim, comment in layouts[c]:
+        for name, t, attrs, dim, comment, _ in layouts[c]:
             types.append("    .成员 " + line(name, t, attrs, '"%s"' % dim if dim else "", comment))
         types.append("")
     for el, members in HAND_TYPES:

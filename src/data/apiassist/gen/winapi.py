@@ -274,3 +274,39 @@ def is_enum(name, cache={}):
             if m.group(1):
                 cache[m.group(1)] = True
     return name in cache
+
+
+# The headers that declare every structure and function of the data, as 32-bit code reads them.
+PROBE_HEADERS = ["winsock2.h", "windows.h", "wininet.h", "iphlpapi.h", "icmpapi.h", "commdlg.h", "shellapi.h",
+                 "shlobj.h", "shlwapi.h", "tlhelp32.h", "mmsystem.h", "winspool.h", "winnetwk.h", "winver.h",
+                 "imm.h", "urlmon.h", "commctrl.h", "winsvc.h"]
+
+
+def constants(exprs):
+    """The values of C constant expressions (sizeof, offsetof) for i686-w64-mingw32, through clang."""
+    import subprocess
+    import tempfile
+    src = "".join("#include <%s>\n" % h for h in PROBE_HEADERS + ["stddef.h"])
+    src += "const unsigned el_values[] = {\n%s\n};\n" % ",\n".join("(unsigned)(%s)" % e for e in exprs)
+    with tempfile.TemporaryDirectory() as tmp:
+        c = os.path.join(tmp, "probe.c")
+        open(c, "w").write(src)
+        r = subprocess.run(["clang", "--target=i686-w64-mingw32", "-w", "-S", "-o", "-", c],
+                           capture_output=True, text=True)
+        if r.returncode:
+            raise SystemExit("clang: " + r.stderr[:4000])
+    out, inside = [], False
+    for line in r.stdout.splitlines():
+        if not inside:
+            inside = line.startswith("_el_values:")
+            continue
+        f = line.split()
+        if f and f[0] == ".long":
+            out.append(int(f[1]))
+        elif f and f[0] == ".zero":
+            out.extend([0] * (int(f[1]) // 4))
+        else:
+            break
+    if len(out) != len(exprs):
+        raise SystemExit("clang gave %d of %d values" % (len(out), len(exprs)))
+    return out
