@@ -102,7 +102,7 @@ template <class T> T* find_handle(Handles<Object>& handles, const void* h, Objec
 struct Response {
     bool requested = false; // the request is out, its answer not yet taken
     bool sent = false;      // the answer's headers are in
-    std::string raw;        // header lines as received, status line first
+    std::string raw;        // header lines as received (each ended by CR LF), status line first
     int status = 0;
     std::string reason;
 };

@@ -273,7 +273,7 @@ Text WinHttpRequest::GetAllResponseHeaders() {
         fail(hresult_of(12019));
         return {};
     }
-    // All header lines after the status line, as received.
+    // All header lines after the status line, each ended by CR LF.
     auto nl = s_->raw.find('\n');
     return nl == std::string::npos ? Text() : s_->raw.substr(nl + 1);
 }
