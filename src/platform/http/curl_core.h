@@ -1,7 +1,7 @@
 // The libcurl core under the three Windows HTTP layers: one easy handle per connection object,
-// raw header lines kept as received but each ended by CR LF, the body handed out as it arrives, our own
-// redirect loop (so a cookie store can see every hop) and the errors mapped to Windows' numbers. Private to
-// src/platform/http.
+// header lines kept as received but each ended by CR LF, the body handed out as it arrives, our
+// own redirect loop (so a cookie store can see every hop) and the errors mapped to Windows'
+// numbers. Private to src/platform/http.
 #pragma once
 #include <chrono>
 #include <cstddef>
