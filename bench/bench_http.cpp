@@ -1,6 +1,8 @@
 // links: toolbox_web
 // HTTP clients on loopback against the curl command line in the same run:
-//  - a 200 MB body read into memory through each client (goal: at least 0.8x curl's throughput);
+//  - a 200 MB body read into memory through each client (goal: at least 0.8x curl's throughput,
+//    and the process's peak resident memory during the read at most 1.25x the body: counter
+//    peak_x_body);
 //  - 1,000 small requests on one kept-alive connection (goal: at most 1.2x curl's time).
 // The server is a small thread in this program so it is not the bottleneck.
 #include "platform/heap.h"
@@ -16,8 +18,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -84,6 +88,20 @@ int start_server() {
     return ntohs(a.sin_port);
 }
 
+long status_kb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// Starts a new peak: the resident high-water mark falls back to what is resident now.
+long reset_peak_kb() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return status_kb("VmRSS:");
+}
+
 const std::string& base() {
     static const std::string b = "http://127.0.0.1:" + std::to_string(start_server());
     return b;
@@ -98,15 +116,22 @@ template <class C> void open_get(C& c, const std::string& url) {
 }
 
 template <class C> void BM_big_body(benchmark::State& state) {
+    base();
+    long peak_kb = 0;
     for (auto _ : state) {
-        C c;
-        open_get(c, base() + "/big");
-        c.send_text();
-        ByteSet body = c.response_bytes();
-        if (body.size() != kBig) state.SkipWithError("short body");
-        benchmark::DoNotOptimize(body.data());
+        long before_kb = reset_peak_kb();
+        {
+            C c;
+            open_get(c, base() + "/big");
+            c.send_text();
+            const ByteSet& body = c.response_bytes();
+            if (body.size() != kBig) state.SkipWithError("short body");
+            benchmark::DoNotOptimize(body.data());
+            peak_kb = std::max(peak_kb, status_kb("VmHWM:") - before_kb);
+        }
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBig));
+    state.counters["peak_x_body"] = double(peak_kb) * 1024 / double(kBig);
 }
 
 void BM_big_body_curl_cli(benchmark::State& state) {

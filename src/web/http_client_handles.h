@@ -5,6 +5,7 @@
 // attempt_send, read_response_headers, follow_redirect, open, read_body and redirect_url.
 #pragma once
 #include "platform/http/body_bytes.h"
+#include "platform/http/http_syntax.h"
 #include "web/http_client_common.h"
 
 #include <algorithm>
@@ -38,14 +39,20 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
         ByteSet b = body ? *body : ByteSet();
         return send(b.data(), b.size(), keep, retries);
     }
-    // The body, read from the request the first time and kept for the calls after.
-    ByteSet response_bytes() {
-        if (!request_ || content_length_ == 0) return {};
-        if (body_length_ > 0) return body_bytes::copy(receive_buffer_, std::size_t(body_length_));
+    // The body, read from the request the first time and kept for the calls after (until the next
+    // open); held once, in the buffer it was read into.
+    const ByteSet& response_bytes() {
+        static const ByteSet none;
+        if (!request_ || content_length_ == 0) return none;
+        if (body_length_ > 0) return receive_buffer_;
         std::size_t capacity = first_capacity();
-        if (!grow_buffer(capacity)) return {};
-        body_length_ = int(self().read_body(capacity));
-        return body_bytes::copy(receive_buffer_, std::size_t(body_length_));
+        // A large earlier body's memory goes before a smaller one is read.
+        if (receive_buffer_.capacity() > capacity) receive_buffer_ = ByteSet();
+        receive_buffer_.clear();
+        if (!body_bytes::reserve(receive_buffer_, capacity)) return none;
+        self().read_body(capacity);
+        body_length_ = int(receive_buffer_.size());
+        return receive_buffer_;
     }
     Text response_text() { return bytes_as_text(self().response_bytes()); }
     Text response_text_utf8() { return utf8_bytes_to_text(self().response_bytes()); }
@@ -69,7 +76,7 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
     }
     bool set_ajax_header() { return self().set_header("x-requested-with", "XMLHttpRequest"); }
     bool set_forwarded_for(const Text& address) {
-        if (!request_) return false;
+        if (!request_ || !http_syntax::is_field_value(address)) return false;
         return self().add_line("X-Forwarded-For:" + address + "\r\nCLIENT_IP:" + address +
                                    "\r\nVIA:" + address + "\r\nREMOTE_ADDR:" + address,
                                Derived::add_and_replace);
@@ -79,8 +86,10 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
     }
     void store_cookie_text(const Text& text) { system_store_cookie_text(url_, text); }
     bool send_stored_cookies() {
-        return self().add_line("Cookie:" + cookie_store_sent_text(cookie_store_, cookie_store_length_),
-                               Derived::add_and_replace);
+        Text cookies = cookie_store_sent_text(cookie_store_, cookie_store_length_);
+        // A line break a caller's cookie text brought into the store must not start a header.
+        if (!http_syntax::is_field_value(cookies)) return false;
+        return self().add_line("Cookie:" + cookies, Derived::add_and_replace);
     }
     void redirect_hop(const Text& location, bool keep, int retries) {
         if (self().open("GET", location)) send_text(std::nullopt, keep, retries);
@@ -93,7 +102,7 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
     int port_ = 0;
     Text url_;
     bool is_post_ = false;
-    void* receive_buffer_ = nullptr;
+    ByteSet receive_buffer_; // the body read so far
     int body_length_ = 0;
     int content_length_ = 0; // -1: the response gives none
     Text raw_headers_;
@@ -137,7 +146,7 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
         if (content_length_ == -1 || need > std::size_t(content_length_))
             step = need + 10240;
         else if (std::size_t(content_length_) - last > 1048576)
-            step = need + 1048576;
+            step = std::min(need + 1048576, first_capacity()); // the known length is reserved whole
         else
             step = std::size_t(content_length_);
         if (step <= capacity) return capacity;
@@ -146,24 +155,32 @@ template <class Derived, class Handle> class HttpClientHandles : public HttpClie
             doubled = std::min(doubled, std::size_t(content_length_));
         return std::max(step, doubled);
     }
-    // The body buffer reallocated to `capacity` bytes; false (the buffer as it was) if it cannot be.
-    bool grow_buffer(std::size_t capacity) {
-        void* grown = HeapReAlloc(g_process_heap, 0, receive_buffer_, capacity);
-        if (!grown) return false;
-        receive_buffer_ = grown;
-        return true;
+    // The body buffer grown to `capacity` bytes; false (the buffer as it was) if it cannot be.
+    bool grow_buffer(std::size_t capacity) { return body_bytes::reserve(receive_buffer_, capacity); }
+    // Room at the end of the body buffer for one read of up to `capacity` in all; its length.
+    std::size_t read_room(std::size_t capacity) const {
+        return std::min(capacity - receive_buffer_.size(), body_bytes::kReadPiece);
+    }
+    // One read into the body buffer: `read(at, room, &got)`; false when it failed.
+    template <class Read> bool read_into_body(std::size_t room, Read read) {
+        std::size_t before = receive_buffer_.size();
+        std::uint8_t* at = body_bytes::grow(receive_buffer_, room);
+        if (!at) return false;
+        std::uint32_t got = 0;
+        bool ok = read(at, std::uint32_t(room), &got);
+        receive_buffer_.resize(before + (ok ? got : 0));
+        return ok;
     }
     // The handle set_option addresses: 1 the connection, 2 the request, else the session.
     Handle handle_of(int which) const { return which == 1 ? connection_ : which == 2 ? request_ : session_; }
+    // A length the response gives is reserved whole, so the body is never moved while it grows;
+    // one byte more lets the read that finds the end go without growing.
     std::size_t first_capacity() const {
-        return content_length_ == -1       ? 10240
-               : content_length_ > 1048576 ? 1048576
-                                           : std::size_t(content_length_);
+        return content_length_ == -1 ? 10240 : std::size_t(content_length_) + 1;
     }
     void clear_session_members() {
         request_ = connection_ = session_ = nullptr;
-        if (receive_buffer_) HeapFree(g_process_heap, 0, receive_buffer_);
-        receive_buffer_ = nullptr;
+        receive_buffer_ = ByteSet();
         body_length_ = content_length_ = port_ = 0;
         redirects_disabled_ = proxy_credentials_pending_ = false;
         raw_headers_.clear();

@@ -1,4 +1,5 @@
 #include "web/http_client_winhttp_api.h"
+#include "platform/http/http_syntax.h"
 #include "platform/codepage.h"
 #include "web/http_client_common.h"
 
@@ -32,7 +33,7 @@ HttpClientWinHttpApi::~HttpClientWinHttpApi() {
 void HttpClientWinHttpApi::open_session(const std::optional<Text>& agent) {
     std::u16string a = to_wide(agent ? *agent : Text(http_defaults::user_agent));
     session_ = WinHttpOpen(a.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, nullptr, nullptr, 0);
-    receive_buffer_ = HeapAlloc(g_process_heap, 0, 10240);
+    grow_buffer(10240);
 }
 
 void HttpClientWinHttpApi::close_session() {
@@ -62,7 +63,7 @@ bool HttpClientWinHttpApi::add_line(const Text& line, unsigned flags) {
 
 bool HttpClientWinHttpApi::send_system_cookies() {
     Text cookies = system_cookie_text(url_);
-    if (cookies.empty()) return false;
+    if (cookies.empty() || !http_syntax::is_field_value(cookies)) return false;
     return add_line("Cookie:" + cookies, add_and_replace);
 }
 
@@ -157,6 +158,8 @@ bool HttpClientWinHttpApi::open(const Text& verb, const Text& url) {
         port_ = uc.nPort;
     }
     Text v = verb.empty() ? Text("GET") : ascii_upper(verb);
+    // A verb that is no token would not stay on the request line: no request is opened for it.
+    if (!http_syntax::is_token(v)) return false;
     if (!verb.empty() && auto_headers_) is_post_ = v == "POST";
     // A URL without a path still keeps its query.
     std::u16string object = std::u16string(uc.lpszUrlPath, uc.dwUrlPathLength);
@@ -170,24 +173,21 @@ bool HttpClientWinHttpApi::open(const Text& verb, const Text& url) {
     return request_ != nullptr;
 }
 
-std::size_t HttpClientWinHttpApi::read_body(std::size_t capacity) {
-    std::size_t total = 0;
+void HttpClientWinHttpApi::read_body(std::size_t capacity) {
+    auto read = [this](std::uint8_t* at, DWORD n, DWORD* got) {
+        return WinHttpReadData(request_, at, n, got) != 0;
+    };
     while (true) {
         DWORD available = 0;
         if (!WinHttpQueryDataAvailable(request_, &available) || available < 1) break;
-        std::size_t need = total + available;
+        std::size_t need = receive_buffer_.size() + available;
         if (need > capacity) {
             std::size_t next = grown_capacity(need, need, capacity);
             if (!grow_buffer(next)) break;
             capacity = next;
         }
-        DWORD got = 0;
-        if (!WinHttpReadData(request_, static_cast<std::uint8_t*>(receive_buffer_) + total,
-                             DWORD(capacity - total), &got))
-            break;
-        total += got;
+        if (!read_into_body(std::max<std::size_t>(available, read_room(capacity)), read)) break;
     }
-    return total;
 }
 
 Text HttpClientWinHttpApi::query_text(unsigned level) {
@@ -254,13 +254,14 @@ bool HttpClientWinHttpApi::set_option(int which, unsigned option, int value, uns
 }
 
 bool HttpClientWinHttpApi::set_header(const Text& name, const Text& value, unsigned flags) {
-    if (!request_ || name.empty()) return false;
+    // One header per call: a line break in the value would start another one.
+    if (!request_ || !http_syntax::is_token(name) || !http_syntax::is_field_value(value)) return false;
     if (cookie_mode_ == 0 && ascii_lower(name) == "cookie") disable_own_cookies();
     return add_line(name + ":" + value, flags);
 }
 
 bool HttpClientWinHttpApi::remove_header(const Text& name) {
-    if (!request_ || name.empty()) return false;
+    if (!request_ || !http_syntax::is_token(name)) return false;
     if (cookie_mode_ == 0 && ascii_lower(name) == "cookie") disable_own_cookies();
     return add_line(name + ":", WINHTTP_ADDREQ_FLAG_REPLACE);
 }

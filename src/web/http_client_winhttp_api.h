@@ -49,7 +49,7 @@ class HttpClientWinHttpApi : public HttpClientHandles<HttpClientWinHttpApi, winh
     // Steps HttpClientHandles calls.
     bool add_line(const Text& line, unsigned flags);
     unsigned attempt_send(const std::uint8_t* data, std::size_t n);
-    std::size_t read_body(std::size_t capacity); // into receive_buffer_ of `capacity` bytes
+    void read_body(std::size_t capacity); // into receive_buffer_, reserved for `capacity` bytes
 
     int scheme_ = 0; // 2: https
 

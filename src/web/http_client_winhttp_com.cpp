@@ -1,4 +1,5 @@
 #include "web/http_client_winhttp_com.h"
+#include "platform/http/http_syntax.h"
 #include "platform/script_control/automation.h"
 #include "web/http_client_common.h"
 
@@ -167,8 +168,9 @@ void HttpClientWinHttpCom::abort() {
     if (request_object_) request_object_->Abort();
 }
 
-ByteSet HttpClientWinHttpCom::response_bytes() {
-    return request_object_ ? request_object_->ResponseBody() : ByteSet();
+const ByteSet& HttpClientWinHttpCom::response_bytes() {
+    static const ByteSet none;
+    return request_object_ ? request_object_->ResponseBody() : none;
 }
 Text HttpClientWinHttpCom::response_text() {
     return bytes_as_text(response_bytes());
@@ -272,13 +274,14 @@ void HttpClientWinHttpCom::note_header(const Text& name) {
 void HttpClientWinHttpCom::set_header(const Text& name, const Text& value) {
     if (name.empty()) return;
     if (cookie_mode_ > 0 && ascii_lower(name) == "cookie") return set_cookies(value);
-    note_header(name);
+    // The object refuses a header that would not stay one line; then no default gives way to it.
+    if (http_syntax::is_token(name) && http_syntax::is_field_value(value)) note_header(name);
     if (request_object_) request_object_->SetRequestHeader(name, value);
 }
 
 void HttpClientWinHttpCom::remove_header(const Text& name) {
     if (name.empty()) return;
-    note_header(name);
+    if (http_syntax::is_token(name)) note_header(name);
     if (request_object_) request_object_->SetRequestHeader(name, 0L);
 }
 

@@ -41,7 +41,7 @@ class HttpClientWinHttpCom : public HttpClientCookies {
     void send_text(const std::optional<Text>& body = std::nullopt, bool keep = false);
     bool wait_for_response(long seconds = 0);
     void abort();
-    ByteSet response_bytes();
+    const ByteSet& response_bytes();
     Text response_text();
     Text native_response_text();
     Text response_text_utf8();

@@ -1,4 +1,5 @@
 #include "web/http_client_wininet.h"
+#include "platform/http/http_syntax.h"
 
 #include <cstdlib>
 
@@ -17,7 +18,7 @@ HttpClientWinInet::~HttpClientWinInet() {
 void HttpClientWinInet::open_session(const std::optional<Text>& agent) {
     Text a = agent ? *agent : Text(http_defaults::user_agent);
     session_ = InternetOpenA(a.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    receive_buffer_ = HeapAlloc(g_process_heap, 0, 10240);
+    grow_buffer(10240);
 }
 
 void HttpClientWinInet::close_session() {
@@ -109,6 +110,8 @@ bool HttpClientWinInet::open(const Text& verb, const Text& url) {
         port_ = port;
     }
     Text v = verb.empty() ? Text("GET") : ascii_upper(verb);
+    // A verb that is no token would not stay on the request line: no request is opened for it.
+    if (!http_syntax::is_token(v)) return false;
     if (!verb.empty() && auto_headers_) is_post_ = v == "POST";
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
     if (ignore_cert_errors_)
@@ -120,22 +123,22 @@ bool HttpClientWinInet::open(const Text& verb, const Text& url) {
     return request_ != nullptr;
 }
 
-std::size_t HttpClientWinInet::read_body(std::size_t capacity) {
-    std::size_t total = 0;
-    DWORD got = 0;
-    bool ok = InternetReadFile(request_, receive_buffer_, DWORD(capacity), &got);
-    total = ok ? got : 0;
+void HttpClientWinInet::read_body(std::size_t capacity) {
+    auto read = [this](std::uint8_t* at, DWORD n, DWORD* got) {
+        return InternetReadFile(request_, at, n, got) != 0;
+    };
+    bool ok = read_into_body(read_room(capacity), read);
+    std::size_t got = receive_buffer_.size();
     while (ok && got > 0) {
+        std::size_t total = receive_buffer_.size();
         std::size_t next = grown_capacity(total, got, capacity);
         // Room for at least one more read, so the end of the body is seen.
         if (next <= total) next = total + 10240;
-        if (!grow_buffer(next)) break;
-        capacity = next;
-        ok = InternetReadFile(request_, static_cast<std::uint8_t*>(receive_buffer_) + total,
-                              DWORD(capacity - total), &got);
-        if (ok) total += got;
+        if (next > capacity && !grow_buffer(next)) break;
+        capacity = std::max(capacity, next);
+        ok = read_into_body(read_room(capacity), read);
+        got = receive_buffer_.size() - total;
     }
-    return total;
 }
 
 Text HttpClientWinInet::query_text(unsigned level) {
@@ -202,12 +205,13 @@ bool HttpClientWinInet::set_option(int which, unsigned option, int value, unsign
 }
 
 bool HttpClientWinInet::set_header(const Text& name, const Text& value, unsigned flags) {
-    if (!request_ || name.empty()) return false;
+    // One header per call: a line break in the value would start another one.
+    if (!request_ || !http_syntax::is_token(name) || !http_syntax::is_field_value(value)) return false;
     return add_line(name + ":" + value, flags);
 }
 
 bool HttpClientWinInet::remove_header(const Text& name) {
-    if (!request_ || name.empty()) return false;
+    if (!request_ || !http_syntax::is_token(name)) return false;
     return add_line(name + ":", HTTP_ADDREQ_FLAG_REPLACE);
 }
 

@@ -1,4 +1,5 @@
 #include "fixtures/http/test_server.h"
+#include "platform/codepage.h"
 #include "platform/http/wininet.h"
 #include "web/http_client_winhttp_api.h"
 #include "web/http_client_winhttp_com.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using test_http::TestServer;
@@ -40,6 +43,31 @@ Text header_of(const Text& echo, const Text& name) {
     if (p == Text::npos) return "(none)";
     p += name.size() + 4;
     return echo.substr(p, echo.find("\r\n", p) - p);
+}
+
+void set_connect_timeout(HttpClientWinHttpCom& c, int ms) {
+    c.set_timeouts(10000, ms, 120000, 300000);
+}
+void set_connect_timeout(HttpClientWinHttpApi& c, int ms) {
+    c.set_timeouts(10000, ms, 120000, 300000);
+}
+void set_connect_timeout(HttpClientWinInet& c, int ms) {
+    c.set_timeouts(ms, 120000, 300000);
+}
+
+// Opens with a verb the client must refuse; true when it failed as for any bad argument.
+bool open_refused(HttpClientWinHttpCom& c, const Text& verb, const Text& url) {
+    Text v = verb;
+    c.open(v, url);
+    return c.last_error() == "参数错误"_gbk;
+}
+template <class C> bool open_refused(C& c, const Text& verb, const Text& url) {
+    return !c.open(verb, url);
+}
+
+Text lower(Text s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    return s;
 }
 
 Text hits(TestServer& s, const Text& path) {
@@ -192,6 +220,92 @@ TYPED_TEST(HttpClientsTest, ProxyWithCredentials) {
     do_open(this->c, "GET", this->server_->url("/zero"));
     do_send(this->c);
     EXPECT_EQ(this->c.response_header("X-Via-Proxy"), "");
+}
+
+// Servers that end their header lines with LF alone: the clients see every line ended by CR LF.
+TYPED_TEST(HttpClientsTest, BareLineFeedAnswersReadAsCrLf) {
+    auto& c = this->c;
+    c.cookie_mode(1); // the client's own loop follows redirects, by redirect_url
+    struct Case {
+        const char* path;
+        bool follow;
+        int status;
+        const char* header;
+        Text value;
+        Text redirect;
+    } cases[] = {
+        {"/lf/ok", true, 200, "Content-Type", "text/plain", ""},
+        {"/lf/redirect", false, 302, "Location", "/lf/ok", this->server_->url("/lf/ok")},
+        {"/lf/redirect", true, 200, "Content-Type", "text/plain", ""},
+    };
+    for (auto& k : cases) {
+        c.follow_redirects(k.follow);
+        do_open(c, "GET", this->server_->url(k.path));
+        do_send(c);
+        EXPECT_EQ(c.status(), k.status) << k.path;
+        EXPECT_EQ(c.status_text(), k.status == 200 ? "OK" : "Found") << k.path;
+        EXPECT_EQ(c.response_header(k.header), k.value) << k.path;
+        EXPECT_EQ(c.redirect_url(true), k.redirect) << k.path;
+        Text headers = c.response_headers();
+        EXPECT_NE(headers.find("\r\n"), Text::npos) << k.path;
+        for (std::size_t i = headers.find('\n'); i != Text::npos; i = headers.find('\n', i + 1))
+            EXPECT_TRUE(i > 0 && headers[i - 1] == '\r') << k.path << ": a line ended by LF alone";
+        if (k.status == 200) {
+            EXPECT_EQ(c.response_text(), "ok");
+        }
+    }
+    EXPECT_EQ(c.cookie_value("lf"), "1");
+}
+
+// A listener that never accepts: the connect gives up at its own bound, the resolve bound apart.
+TYPED_TEST(HttpClientsTest, ConnectTimeoutBoundsTheConnectAlone) {
+    test_http::NeverAccepts listener;
+    auto& c = this->c;
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        set_connect_timeout(c, 1000);
+        auto start = std::chrono::steady_clock::now();
+        do_open(c, "GET", "http://" + Text(host) + ":" + std::to_string(listener.port()) + "/");
+        EXPECT_FALSE(do_send(c)) << host;
+        auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(waited, std::chrono::milliseconds(1500)) << host;
+        EXPECT_EQ(c.status(), 0) << host;
+    }
+    do_open(c, "GET", "http://localhost:" + std::to_string(this->server_->port()) + "/zero");
+    EXPECT_TRUE(do_send(c)); // a name resolved apart still reaches its server
+    EXPECT_EQ(c.status(), 200);
+}
+
+// Verbs and header names that are no tokens, and header values with line breaks: refused, nothing
+// of them on the wire, and the client goes on working.
+TYPED_TEST(HttpClientsTest, VerbsAndHeadersThatWouldNotStayOnTheirLineAreRefused) {
+    auto& c = this->c;
+    const Text verbs[] = {
+        "GET /smuggled HTTP/1.1\r\nInjected:", "GET\r", "GET\n", Text("GE\0T", 4), "GE T", "GET\t"};
+    for (auto& verb : verbs) {
+        EXPECT_TRUE(open_refused(c, verb, this->server_->url("/refused-verb"))) << verb;
+        EXPECT_FALSE(do_send(c)) << verb;
+        EXPECT_EQ(c.status(), 0) << verb;
+    }
+    EXPECT_EQ(hits(*this->server_, "/refused-verb"), "0");
+    EXPECT_EQ(hits(*this->server_, "/smuggled"), "0");
+    struct Header {
+        Text name, value;
+    } headers[] = {
+        {"X-A\r\nInjected", "1"},         {"X-A\rInjected", "1"},    {"X-A\nInjected", "1"},
+        {Text("X-A\0Injected", 12), "1"}, {"X A Injected", "1"},     {"X-B", "1\r\nInjected: 1"},
+        {"X-B", "1\rInjected: 1"},        {"X-B", "1\nInjected: 1"}, {"X-B", Text("1\0Injected: 1", 13)},
+    };
+    for (auto& h : headers) {
+        do_open(c, "GET", this->server_->url("/echo"));
+        c.set_header(h.name, h.value);
+        c.set_forwarded_for("1.2.3.4\r\nInjected: 1");
+        c.set_header("X-Good", "yes");
+        EXPECT_TRUE(do_send(c)) << h.name << h.value;
+        Text echo = c.response_text();
+        EXPECT_EQ(header_of(echo, "X-Good"), "yes") << h.name << h.value;
+        EXPECT_EQ(lower(echo).find("injected"), Text::npos) << h.name << h.value << "\n" << echo;
+        EXPECT_EQ(header_of(echo, "X-B"), "(none)");
+    }
 }
 
 // Default headers: what each client adds on its own.

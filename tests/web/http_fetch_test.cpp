@@ -190,19 +190,24 @@ TEST_F(FetchTest, ApiDecodesTheDeclaredCharacterSet) {
 }
 
 TEST_F(FetchTest, ApiNumberedFailures) {
+    // A request that cannot go out fails the send; one the server took but did not answer (it stays
+    // silent past the time-out, closes, or resets) fails the receive.
     struct Case {
         Text url;
         const char* want;
+        int timeout = 0;
     } cases[] = {
         {"not a url", "701 解析URL地址失败!"},
         {"ftp://127.0.0.1/", "701 解析URL地址失败!"},
         {"http://127.0.0.1:" + std::to_string(test_http::refused_port()) + "/", "711 发送请求失败!"},
-        {server_->url("/reset"), "711 发送请求失败!"},
+        {server_->url("/hang"), "712 服务器未响应!", 1},
+        {server_->url("/close"), "712 服务器未响应!"},
+        {server_->url("/reset"), "712 服务器未响应!"},
     };
     for (auto& c : cases) {
         Text status_text, response_headers = "unchanged";
         Text page = http_fetch_winhttp_api(c.url, 0, {}, nullptr, nullptr, {}, &response_headers, false, {},
-                                           {}, {}, {}, {}, 0, nullptr, &status_text);
+                                           {}, {}, {}, {}, c.timeout, nullptr, &status_text);
         EXPECT_EQ(page, "");
         EXPECT_EQ(status_text, codepage::utf8_to_gbk(c.want)) << c.url;
         EXPECT_EQ(response_headers, "unchanged");

@@ -54,6 +54,26 @@ void prefault(void* p, std::size_t n) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
+bool reserve(ByteSet& body, std::size_t n) {
+    try {
+        body.reserve(n);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t* grow(ByteSet& body, std::size_t n) {
+    const std::size_t at = body.size();
+    try {
+        if (at + n <= body.capacity()) prefault(body.data() + at, n);
+        body.resize(at + n);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return body.data() + at;
+}
+
 ByteSet copy(const void* data, std::size_t n) {
     ByteSet out;
     if (n == 0) return out;

@@ -1,11 +1,19 @@
 #include "platform/http/curl_core.h"
 #include "platform/http/body_bytes.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace curl_core {
 namespace {
@@ -74,6 +82,64 @@ std::string resolve(const std::string& base, const std::string& location) {
     curl_url_cleanup(u);
     if (!out.starts_with("http://") && !out.starts_with("https://")) out.clear();
     return out;
+}
+
+bool host_is_address(const std::string& host) {
+    unsigned char buf[sizeof(in6_addr)];
+    return inet_pton(AF_INET, host.c_str(), buf) == 1 || inet_pton(AF_INET6, host.c_str(), buf) == 1;
+}
+
+enum class Resolved { ok, failed, timeout };
+
+// getaddrinfo on a thread of its own, waited for at most ms (<= 0: as long as it takes). A
+// resolve that outlives its wait finishes on its own and is dropped.
+Resolved resolve_bounded(const std::string& host, long ms, std::vector<std::string>* addresses) {
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done_cv;
+        bool done = false;
+        std::vector<std::string> addresses;
+    };
+    auto job = std::make_shared<Job>();
+    auto work = [job, host] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        std::vector<std::string> found;
+        if (getaddrinfo(host.c_str(), nullptr, &hints, &list) == 0) {
+            for (addrinfo* a = list; a; a = a->ai_next) {
+                char text[INET6_ADDRSTRLEN] = {};
+                const void* at =
+                    a->ai_family == AF_INET6
+                        ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr)
+                        : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr);
+                if ((a->ai_family == AF_INET || a->ai_family == AF_INET6) &&
+                    inet_ntop(a->ai_family, at, text, sizeof text) &&
+                    std::find(found.begin(), found.end(), text) == found.end())
+                    found.emplace_back(text);
+            }
+            freeaddrinfo(list);
+        }
+        std::lock_guard lock(job->mutex);
+        job->addresses = std::move(found);
+        job->done = true;
+        job->done_cv.notify_all();
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) { // no thread to spare: resolve here, unbounded
+        work();
+    }
+    std::unique_lock lock(job->mutex);
+    if (ms > 0) {
+        if (!job->done_cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return job->done; }))
+            return Resolved::timeout;
+    } else {
+        job->done_cv.wait(lock, [&] { return job->done; });
+    }
+    *addresses = job->addresses;
+    return addresses->empty() ? Resolved::failed : Resolved::ok;
 }
 
 void global_init() {
@@ -150,8 +216,13 @@ struct Callbacks {
                 if (i < rest.size() && rest[i] == ' ') c->reason_ = trim_line_end(rest.substr(i + 1));
             }
         }
-        c->raw_.append(line);
-        if (line == "\r\n" || line == "\n") {
+        // Every line is kept ended by CR LF, also from a server that ends its lines with LF alone.
+        std::string_view content = line;
+        while (!content.empty() && (content.back() == '\n' || content.back() == '\r'))
+            content.remove_suffix(1);
+        c->raw_.append(content);
+        c->raw_.append("\r\n");
+        if (content.empty()) {
             if (c->status_ >= 200) c->headers_done_ = true;
         } else if (starts_with_nocase(line, "set-cookie:")) {
             c->set_cookies_.push_back(trim_line_end(line.substr(11)));
@@ -193,6 +264,17 @@ struct Callbacks {
         return all;
     }
 
+    // What goes out: the request's head and its body (a proxy's CONNECT is no part of the request).
+    static int debug(CURL*, curl_infotype type, char* data, std::size_t size, void* ud) {
+        auto* c = static_cast<Connection*>(ud);
+        if (type == CURLINFO_HEADER_OUT) {
+            if (!std::string_view(data, size).starts_with("CONNECT ")) c->request_out_ = true;
+        } else if (type == CURLINFO_DATA_OUT) {
+            c->body_out_ += size;
+        }
+        return 0;
+    }
+
     static int progress(void* ud, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
         auto* c = static_cast<Connection*>(ud);
         if (double(dlnow) != c->last_dl_ || double(ulnow) != c->last_ul_) {
@@ -214,6 +296,7 @@ Connection::Connection() {
 Connection::~Connection() {
     cancel();
     curl_slist_free_all(static_cast<curl_slist*>(header_list_));
+    curl_slist_free_all(static_cast<curl_slist*>(resolve_list_));
     if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
@@ -364,7 +447,10 @@ bool Connection::pump() {
     return true;
 }
 
-bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* cookies) {
+bool Connection::begin_hop() {
+    const Request& req = req_;
+    const Options& opt = opt_;
+    CookieHook* cookies = cookies_;
     auto* e = static_cast<CURL*>(easy_);
     if (!e || !multi_) {
         fail(Failure::internal);
@@ -384,13 +470,15 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
     headers_done_ = false;
     discard_body_ = false;
     uploading_ = false;
+    request_out_ = false;
+    body_out_ = 0;
     done_ = false;
     errbuf_[0] = 0;
     last_ul_ = last_dl_ = 0;
     send_ms_ = opt.send_ms;
     receive_ms_ = opt.receive_ms;
     url_ = req.url;
-    body_ = req.body;
+    const std::string& body_ = req.body;
 
     curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -400,6 +488,9 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Callbacks::write);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Callbacks::debug);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Callbacks::progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
@@ -464,6 +555,7 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
     header_list_ = list;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
 
+    if (!resolve_host()) return false;
     last_activity_ = std::chrono::steady_clock::now();
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
         fail(Failure::internal);
@@ -473,35 +565,97 @@ bool Connection::begin_hop(const Request& req, const Options& opt, CookieHook* c
     return true;
 }
 
+bool Connection::resolve_host() {
+    if (!opt_.resolve_ms) return true;
+    // The name curl connects to: the proxy's when there is one, else the URL's.
+    std::string target = opt_.proxy.empty() ? req_.url : opt_.proxy;
+    if (target.find("://") == std::string::npos) target = "http://" + target;
+    std::string host, port;
+    CURLU* u = curl_url();
+    if (curl_url_set(u, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK) {
+        char* h = nullptr;
+        char* p = nullptr;
+        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK) host = h;
+        if (curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK) port = p;
+        curl_free(h);
+        curl_free(p);
+    }
+    curl_url_cleanup(u);
+    // A URL curl cannot take fails in curl, with curl's error; an address needs no resolve.
+    if (host.empty() || port.empty() || host.front() == '[' || host_is_address(host)) return true;
+    std::vector<std::string> addresses;
+    switch (resolve_bounded(host, *opt_.resolve_ms, &addresses)) {
+    case Resolved::timeout:
+        fail(Failure::timeout);
+        return false;
+    case Resolved::failed:
+        fail(Failure::name_not_resolved);
+        return false;
+    case Resolved::ok:
+        break;
+    }
+    std::string entry = host + ":" + port + ":";
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        entry += (i ? "," : "") + addresses[i];
+    curl_slist_free_all(static_cast<curl_slist*>(resolve_list_));
+    // The old entry for the name goes first: the addresses may have changed since.
+    auto* list = curl_slist_append(nullptr, ("-" + host + ":" + port).c_str());
+    list = curl_slist_append(list, entry.c_str());
+    resolve_list_ = list;
+    curl_easy_setopt(static_cast<CURL*>(easy_), CURLOPT_RESOLVE, list);
+    return true;
+}
+
 bool Connection::start(const Request& req, const Options& opt, CookieHook* cookies) {
+    return send(req, opt, cookies) && receive();
+}
+
+bool Connection::send(const Request& req, const Options& opt, CookieHook* cookies) {
     release();
     failure_ = Failure::none;
     error_text_.clear();
-    Request cur = req;
-    Options hop_opt = opt;
-    const std::string origin = host_of(req.url);
-    for (int hops = 0;; ++hops) {
-        if (!begin_hop(cur, hop_opt, cookies)) return false;
-        while (!headers_done_ && pump()) {
-        }
-        // A failure after the headers (a cut or reset body) shows when the body is read.
-        if (!headers_done_) {
-            fail(Failure::invalid_response);
-            return false;
-        }
+    req_ = req;
+    opt_ = opt;
+    cookies_ = cookies;
+    origin_ = host_of(req.url);
+    hops_ = 0;
+    if (!begin_hop()) return false;
+    while (!(request_out_ && body_out_ >= req_.body.size()) && pump()) {
+    }
+    // Once the request is out (or an answer came before all of it), whatever went wrong went
+    // wrong while waiting for the answer.
+    if ((request_out_ && body_out_ >= req_.body.size()) || status_ > 0) return true;
+    if (failure_ == Failure::none) fail(Failure::cannot_connect);
+    return false;
+}
+
+bool Connection::wait_headers() {
+    while (!headers_done_ && pump()) {
+    }
+    // A failure after the headers (a cut or reset body) shows when the body is read.
+    if (!headers_done_) {
+        fail(Failure::invalid_response);
+        return false;
+    }
+    return true;
+}
+
+bool Connection::receive() {
+    for (;; ++hops_) {
+        if (!wait_headers()) return false;
         char* eff = nullptr;
         if (curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff)
             url_ = eff;
-        if (cookies)
+        if (cookies_)
             for (auto& sc : set_cookies_)
-                cookies->take_set_cookie(url_, sc);
+                cookies_->take_set_cookie(url_, sc);
         bool redirect =
-            opt.follow && failure_ == Failure::none && !location_.empty() &&
+            opt_.follow && failure_ == Failure::none && !location_.empty() &&
             (status_ == 301 || status_ == 302 || status_ == 303 || status_ == 307 || status_ == 308);
         if (!redirect) return true;
         std::string next = resolve(url_, location_);
         if (next.empty()) return true;
-        if (hops + 1 > opt.max_redirects) {
+        if (hops_ + 1 > opt_.max_redirects) {
             cancel();
             fail(Failure::redirect_failed);
             return false;
@@ -511,16 +665,17 @@ bool Connection::start(const Request& req, const Options& opt, CookieHook* cooki
         while (pump()) {
         }
         if (failure_ != Failure::none) return false;
-        if (status_ == 303 || ((status_ == 301 || status_ == 302) && cur.method == "POST")) {
-            if (cur.method != "HEAD") cur.method = "GET";
-            cur.body.clear();
+        if (status_ == 303 || ((status_ == 301 || status_ == 302) && req_.method == "POST")) {
+            if (req_.method != "HEAD") req_.method = "GET";
+            req_.body.clear();
         }
-        cur.url = next;
+        req_.url = next;
         // Credentials stay with the host they were given for.
-        if (host_of(next) != origin) {
-            hop_opt.user.clear();
-            hop_opt.password.clear();
+        if (host_of(next) != origin_) {
+            opt_.user.clear();
+            opt_.password.clear();
         }
+        if (!begin_hop()) return false;
     }
 }
 

@@ -1,11 +1,12 @@
 // The libcurl core under the three Windows HTTP layers: one easy handle per connection object,
-// raw header lines kept exactly as received, the body handed out as it arrives, our own redirect
-// loop (so a cookie store can see every hop) and the errors mapped to Windows' numbers.
-// Private to src/platform/http.
+// header lines kept as received but each ended by CR LF, the body handed out as it arrives, our
+// own redirect loop (so a cookie store can see every hop) and the errors mapped to Windows'
+// numbers. Private to src/platform/http.
 #pragma once
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ class CookieHook {
 };
 
 struct Options {
-    long connect_ms = 15000;  // resolve and connect together; <= 0 no limit
+    // The host name's resolve has its own bound when given (<= 0 no limit); without one it counts
+    // under the connect bound.
+    std::optional<long> resolve_ms;
+    long connect_ms = 15000;  // <= 0 no limit
     long send_ms = 120000;    // idle limit while the body goes out
     long receive_ms = 300000; // idle limit while waiting for and reading the response
     std::string proxy;        // "host:port", empty for none
@@ -76,9 +80,13 @@ class Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Sends the request and waits for the final response's headers (following redirects when
-    // asked). false: see failure(). A transfer still running on this connection is dropped.
+    // send() then receive(). A transfer still running on this connection is dropped.
     bool start(const Request& req, const Options& opt, CookieHook* cookies = nullptr);
+    // Returns once the request is written (resolve, connect, request line, headers and body).
+    // false: see failure(); a failure after the request is out shows in receive().
+    bool send(const Request& req, const Options& opt, CookieHook* cookies = nullptr);
+    // Waits for the final response's headers, following redirects when asked. false: see failure().
+    bool receive();
     Failure failure() const { return failure_; }
     std::string error_text() const { return error_text_; }
 
@@ -99,7 +107,9 @@ class Connection {
     void release();
 
   private:
-    bool begin_hop(const Request& req, const Options& opt, CookieHook* cookies);
+    bool begin_hop();
+    bool resolve_host(); // the name the hop connects to, within the resolve bound
+    bool wait_headers();
     bool pump();    // one round; false when the transfer has finished
     void perform(); // what curl can do now, without waiting
     void aim_prefault(const void* buf);
@@ -117,6 +127,8 @@ class Connection {
     bool headers_done_ = false;
     bool discard_body_ = false;
     bool uploading_ = false;
+    bool request_out_ = false; // the request's head is written
+    std::size_t body_out_ = 0; // bytes of the request body written
     Failure failure_ = Failure::none;
     std::string error_text_;
     char errbuf_[256] = {};
@@ -126,7 +138,13 @@ class Connection {
     int status_ = 0;
     std::string reason_;
     std::string url_;
-    std::string body_; // request body, kept for the transfer
+    // The request of the hop under way, with what the hop loop needs.
+    Request req_;
+    Options opt_;
+    CookieHook* cookies_ = nullptr;
+    std::string origin_;
+    int hops_ = 0;
+    void* resolve_list_ = nullptr;
     std::string pending_;
     std::size_t pending_off_ = 0;
     char* target_ = nullptr; // the buffer of a read waiting for bytes

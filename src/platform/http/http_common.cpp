@@ -1,5 +1,6 @@
 #include "platform/http/http_common.h"
 #include "platform/http/curl_core.h"
+#include "platform/http/http_syntax.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,11 @@ DWORD HeaderList::apply(std::string_view text, DWORD flags) {
         }
         std::string name = trim(line.substr(0, colon));
         std::string value = trim(line.substr(colon + 1));
+        // A name that is no token, or a lone CR or a NUL in the value, would not stay one header.
+        if (!http_syntax::is_token(name) || !http_syntax::is_field_value(value)) {
+            err = ERROR_INVALID_HEADER;
+            continue;
+        }
         auto it = items_.end();
         for (auto i = items_.begin(); i != items_.end(); ++i)
             if (equal_nocase(i->name, name)) {
@@ -165,10 +171,20 @@ bool close_handle(Handles<Object>& handles, const void* h) {
     return false;
 }
 
-bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
-         curl_core::CookieHook* cookies, Response* out, bool wininet) {
+bool send(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
+          curl_core::CookieHook* cookies, Response* out, bool wininet) {
     *out = Response();
-    if (!conn.start(req, opt, cookies)) {
+    if (!conn.send(req, opt, cookies)) {
+        set_error(curl_core::win_error(conn.failure(), wininet));
+        return false;
+    }
+    out->requested = true;
+    return true;
+}
+
+bool receive(curl_core::Connection& conn, Response* out, bool wininet) {
+    out->requested = false;
+    if (!conn.receive()) {
         set_error(curl_core::win_error(conn.failure(), wininet));
         return false;
     }
@@ -177,6 +193,11 @@ bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_
     out->status = conn.status();
     out->reason = conn.reason();
     return true;
+}
+
+bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
+         curl_core::CookieHook* cookies, Response* out, bool wininet) {
+    return send(conn, req, opt, cookies, out, wininet) && receive(conn, out, wininet);
 }
 
 bool query_text(const Response& r, DWORD level, std::string* text) {

@@ -100,8 +100,9 @@ template <class T> T* find_handle(Handles<Object>& handles, const void* h, Objec
 
 // What a request keeps of its response.
 struct Response {
-    bool sent = false;
-    std::string raw; // header lines as received, status line first
+    bool requested = false; // the request is out, its answer not yet taken
+    bool sent = false;      // the answer's headers are in
+    std::string raw;        // header lines as received (each ended by CR LF), status line first
     int status = 0;
     std::string reason;
 };
@@ -139,7 +140,13 @@ bool close_handle(Handles<Object>& handles, const void* h);
 template <class R> bool body_available(R* r, DWORD* available, bool wininet);
 template <class R> bool body_read(R* r, void* buffer, DWORD to_read, DWORD* read, bool wininet);
 
-// Runs the request and keeps its response; false and the layer's error number on failure.
+// Writes the request; false and the layer's error number on failure.
+bool send(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
+          curl_core::CookieHook* cookies, Response* out, bool wininet);
+// Waits for the answer to a request send() wrote and keeps its headers; false and the layer's
+// error number on failure.
+bool receive(curl_core::Connection& conn, Response* out, bool wininet);
+// send() and receive().
 bool run(curl_core::Connection& conn, const curl_core::Request& req, const curl_core::Options& opt,
          curl_core::CookieHook* cookies, Response* out, bool wininet);
 

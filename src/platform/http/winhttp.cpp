@@ -3,6 +3,7 @@
 #include "platform/http/cookie_jar.h"
 #include "platform/http/curl_core.h"
 #include "platform/http/http_common.h"
+#include "platform/http/http_syntax.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -199,9 +200,14 @@ HINTERNET WinHttpOpenRequest(HINTERNET connection, LPCWSTR verb, LPCWSTR object,
                              LPCWSTR*, DWORD flags) {
     auto* c = find<Connect>(connection, Object::connect);
     if (!c) return nullptr;
+    std::string v = verb && *verb ? text_of(verb) : "GET";
+    if (!http_syntax::is_token(v)) {
+        set_last_error(http_common::ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     auto r = std::make_unique<Request>();
     r->conn = c->state;
-    r->verb = verb && *verb ? text_of(verb) : "GET";
+    r->verb = v;
     r->object = object && *object ? text_of(object) : "/";
     r->secure = (flags & WINHTTP_FLAG_SECURE) != 0;
     std::memcpy(r->timeouts, c->state->session->timeouts, sizeof r->timeouts);
@@ -233,8 +239,8 @@ BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headers_length
     cr.headers = r->headers.lines();
     if (optional && optional_length) cr.body.assign(static_cast<const char*>(optional), optional_length);
     curl_core::Options o;
-    o.connect_ms =
-        r->timeouts[0] > 0 && r->timeouts[1] > 0 ? r->timeouts[0] + r->timeouts[1] : r->timeouts[1];
+    o.resolve_ms = r->timeouts[0];
+    o.connect_ms = r->timeouts[1];
     o.send_ms = r->timeouts[2];
     o.receive_ms = r->timeouts[3];
     o.proxy = http_common::proxy_for(r->proxy_set ? r->proxy_list : ss.proxy_list, r->secure);
@@ -249,8 +255,8 @@ BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headers_length
     o.max_redirects = 10;
     o.user_agent = ss.agent;
     cs.owner = r;
-    return http_common::run(cs.conn, cr, o, (r->disabled & WINHTTP_DISABLE_COOKIES) ? nullptr : &ss.jar,
-                            &r->response, false)
+    return http_common::send(cs.conn, cr, o, (r->disabled & WINHTTP_DISABLE_COOKIES) ? nullptr : &ss.jar,
+                             &r->response, false)
                ? 1
                : 0;
 }
@@ -258,11 +264,12 @@ BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headers_length
 BOOL WinHttpReceiveResponse(HINTERNET request, void*) {
     auto* r = find<Request>(request, Object::request);
     if (!r) return 0;
-    if (!r->response.sent) {
+    if (r->response.sent) return 1;
+    if (!r->response.requested || r->conn->owner != static_cast<const void*>(r)) {
         set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
         return 0;
     }
-    return 1;
+    return http_common::receive(r->conn->conn, &r->response, false) ? 1 : 0;
 }
 
 BOOL WinHttpQueryHeaders(HINTERNET request, DWORD info_level, LPCWSTR name, void* buffer, DWORD* size,

@@ -116,6 +116,8 @@ BOOL WinHttpCloseHandle(HINTERNET h);
 
 // length (DWORD)-1: up to the zero.
 BOOL WinHttpAddRequestHeaders(HINTERNET request, LPCWSTR headers, DWORD length, DWORD modifiers);
+// Returns once the request is written; WinHttpReceiveResponse then waits for the answer's headers
+// and reports the failures of waiting (a server that stays silent or closes without answering).
 BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headers_length, const void* optional,
                         DWORD optional_length, DWORD total_length, DWORD_PTR context);
 BOOL WinHttpReceiveResponse(HINTERNET request, void* reserved);
@@ -126,7 +128,8 @@ BOOL WinHttpQueryDataAvailable(HINTERNET request, DWORD* available);
 BOOL WinHttpReadData(HINTERNET request, void* buffer, DWORD to_read, DWORD* read);
 
 BOOL WinHttpSetOption(HINTERNET h, DWORD option, const void* buffer, DWORD length);
-// Milliseconds; 0 or less: no limit. Receive and send limits are idle timers.
+// Milliseconds; 0 or less: no limit. Resolve and connect are bounded each on its own; receive and
+// send limits are idle timers.
 BOOL WinHttpSetTimeouts(HINTERNET h, int resolve, int connect, int send, int receive);
 BOOL WinHttpSetCredentials(HINTERNET request, DWORD target, DWORD scheme, LPCWSTR user, LPCWSTR password,
                            void* params);

@@ -4,6 +4,7 @@
 #include "platform/http/body_bytes.h"
 #include "platform/http/curl_core.h"
 #include "platform/http/http_common.h"
+#include "platform/http/http_syntax.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,22 +83,7 @@ struct WinHttpRequest::State {
     std::string raw;
     int status = 0;
     std::string reason;
-    // The body in a plain growing block: no zero-filling before the bytes arrive.
-    struct Block {
-        std::uint8_t* data = nullptr;
-        std::size_t size = 0, capacity = 0;
-        ~Block() { std::free(data); }
-        void clear() { size = 0; }
-        bool reserve(std::size_t n) {
-            if (n <= capacity) return true;
-            auto* p = static_cast<std::uint8_t*>(std::realloc(data, n));
-            if (!p) return false;
-            data = p;
-            capacity = n;
-            return true;
-        }
-        ByteSet bytes() const { return body_bytes::copy(data, size); }
-    } body;
+    ByteSet body; // read straight into, and handed out from here
 };
 
 WinHttpRequest::WinHttpRequest() : s_(std::make_unique<State>()) {
@@ -123,7 +109,7 @@ void WinHttpRequest::Open(const Text& method, const Text& url, bool async) {
     s_->raw.clear();
     s_->status = 0;
     s_->reason.clear();
-    s_->body.clear();
+    s_->body = ByteSet(); // a large body's memory goes with it
     auto sep = url.find("://");
     std::string scheme = sep == Text::npos ? "" : url.substr(0, sep);
     if (!http_common::equal_nocase(scheme, "http") && !http_common::equal_nocase(scheme, "https")) {
@@ -132,6 +118,11 @@ void WinHttpRequest::Open(const Text& method, const Text& url, bool async) {
     }
     if (method.empty() || url.size() <= sep + 3) {
         fail(hresult_of(12005));
+        return;
+    }
+    // The verb goes onto the request line as it is: anything but a token could end the line.
+    if (!http_syntax::is_token(method)) {
+        fail(HRESULT(0x80070057)); // E_INVALIDARG
         return;
     }
     s_->method = method;
@@ -155,7 +146,7 @@ void WinHttpRequest::SetRequestHeader(const Text& name, const Variant& value) {
         v = *b ? "True" : "False";
     }
     // One header per call: a line break in the name or value would smuggle in another one.
-    if (name.empty() || name.find_first_of("\r\n:") != Text::npos || v.find_first_of("\r\n") != Text::npos) {
+    if (!http_syntax::is_token(name) || !http_syntax::is_field_value(v)) {
         fail(HRESULT(0x80070057)); // E_INVALIDARG
         return;
     }
@@ -185,8 +176,8 @@ void WinHttpRequest::send_body(const ByteSet& body) {
     r.headers = s_->headers.lines();
     r.body.assign(body.begin(), body.end());
     curl_core::Options o;
-    o.connect_ms =
-        s_->timeouts[0] > 0 && s_->timeouts[1] > 0 ? s_->timeouts[0] + s_->timeouts[1] : s_->timeouts[1];
+    o.resolve_ms = s_->timeouts[0];
+    o.connect_ms = s_->timeouts[1];
     o.send_ms = s_->timeouts[2];
     o.receive_ms = s_->timeouts[3];
     if (s_->proxy_setting == HTTPREQUEST_PROXYSETTING_PROXY)
@@ -208,7 +199,7 @@ void WinHttpRequest::send_body(const ByteSet& body) {
         o.max_redirects = int(*v);
     if (auto* v = std::get_if<Text>(&s_->options[WinHttpRequestOption_UserAgentString])) o.user_agent = *v;
     s_->sent = false;
-    s_->body.clear();
+    s_->body = ByteSet(); // a large body's memory goes with it
     if (!s_->conn.start(r, o, nullptr)) {
         fail(hresult_of(curl_core::win_error(s_->conn.failure(), false)));
         return;
@@ -217,17 +208,24 @@ void WinHttpRequest::send_body(const ByteSet& body) {
     s_->status = s_->conn.status();
     s_->reason = s_->conn.reason();
     s_->sent = true;
-    // The object reads the whole body before Send returns, straight into the body block.
+    // The object reads the whole body before Send returns, straight into the body. A length the
+    // answer gives is reserved whole (and a byte more, for the read that finds the end), so the
+    // body is never moved while it grows.
+    ByteSet& in = s_->body;
     unsigned long long expect =
         std::strtoull(http_common::header_value(s_->raw, "Content-Length").c_str(), nullptr, 10);
-    if (expect > 0 && expect < (1ull << 31)) s_->body.reserve(std::size_t(expect) + 1);
+    if (expect > 0 && expect < (1ull << 40)) body_bytes::reserve(in, std::size_t(expect) + 1);
     while (true) {
-        if (s_->body.capacity - s_->body.size < 65536 &&
-            !s_->body.reserve(std::max<std::size_t>(s_->body.capacity * 2, s_->body.size + 262144)))
+        if (in.capacity() == in.size() &&
+            !body_bytes::reserve(in, std::max<std::size_t>(in.capacity() * 2, in.size() + 262144)))
             break;
+        const std::size_t before = in.size();
+        const std::size_t room = std::min(in.capacity() - before, body_bytes::kReadPiece);
+        std::uint8_t* at = body_bytes::grow(in, room);
+        if (!at) break;
         std::size_t got = 0;
-        bool ok = s_->conn.read(s_->body.data + s_->body.size, s_->body.capacity - s_->body.size, &got);
-        s_->body.size += got;
+        bool ok = s_->conn.read(at, room, &got);
+        in.resize(before + got);
         if (!ok) {
             fail(hresult_of(curl_core::win_error(s_->conn.failure(), false)));
             break;
@@ -275,7 +273,7 @@ Text WinHttpRequest::GetAllResponseHeaders() {
         fail(hresult_of(12019));
         return {};
     }
-    // All header lines after the status line, as received.
+    // All header lines after the status line, each ended by CR LF.
     auto nl = s_->raw.find('\n');
     return nl == std::string::npos ? Text() : s_->raw.substr(nl + 1);
 }
@@ -301,8 +299,9 @@ void WinHttpRequest::set_Option(int index, const Variant& value) {
     s_->options[index] = value;
 }
 
-ByteSet WinHttpRequest::ResponseBody() {
-    return s_->sent ? s_->body.bytes() : ByteSet();
+const ByteSet& WinHttpRequest::ResponseBody() const {
+    static const ByteSet none;
+    return s_->sent ? s_->body : none;
 }
 ByteSet WinHttpRequest::ResponseStream() {
     return ResponseBody();
@@ -312,7 +311,7 @@ Text WinHttpRequest::ResponseText() {
     if (!s_->sent) return {};
     std::string cs = charset_of(http_common::header_value(s_->raw, "Content-Type"));
     std::u16string wide;
-    ByteSet body = s_->body.bytes();
+    const ByteSet& body = s_->body;
     if (cs.empty() || !adodb::decode_charset(body, cs, &wide)) adodb::decode_charset(body, "utf-8", &wide);
     return codepage::WideCharToMultiByte(936, wide);
 }

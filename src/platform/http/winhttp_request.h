@@ -52,7 +52,8 @@ class WinHttpRequest {
 
     Variant Option(int index) const;
     void set_Option(int index, const Variant& value);
-    ByteSet ResponseBody();
+    // The body as the object holds it, until the next Open or Send.
+    const ByteSet& ResponseBody() const;
     Text ResponseText();
     ByteSet ResponseStream();
     long Status();

@@ -2,6 +2,7 @@
 #include "platform/http/cookie_jar.h"
 #include "platform/http/curl_core.h"
 #include "platform/http/http_common.h"
+#include "platform/http/http_syntax.h"
 
 #include <curl/curl.h>
 #include <ifaddrs.h>
@@ -137,9 +138,14 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, const char* verb, const char* o
                            const char* referrer, const char**, DWORD flags, DWORD_PTR) {
     auto* c = find<Connect>(connection, Object::connect);
     if (!c) return nullptr;
+    std::string v = verb && *verb ? verb : "GET";
+    if (!http_syntax::is_token(v)) {
+        set_last_error(http_common::ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     auto r = std::make_unique<Request>();
     r->conn = c->state;
-    r->verb = verb && *verb ? verb : "GET";
+    r->verb = v;
     r->object = object && *object ? object : "/";
     r->flags = flags;
     if (referrer && *referrer) r->headers.apply(std::string("Referer: ") + referrer, HTTP_ADDREQ_FLAG_ADD);

@@ -211,6 +211,7 @@ TEST_F(LargeBodyTest, WinHttpRequestLeftHalfReadLetsTheNextOneThrough) {
     HINTERNET conn = WinHttpConnect(s, u"127.0.0.1", INTERNET_PORT(server_->port()), 0);
     HINTERNET first = WinHttpOpenRequest(conn, u"GET", u"/plain", nullptr, nullptr, nullptr, 0);
     ASSERT_TRUE(WinHttpSendRequest(first, nullptr, 0, nullptr, 0, 0, 0));
+    ASSERT_TRUE(WinHttpReceiveResponse(first, nullptr));
     std::string part(1000, '\0');
     DWORD got = 0;
     ASSERT_TRUE(WinHttpReadData(first, part.data(), DWORD(part.size()), &got));

@@ -26,6 +26,7 @@ struct Session {
 // One request's outcome as the tests look at it.
 struct Outcome {
     bool sent = false;
+    bool send_failed = false; // WinHttpSendRequest failed, not WinHttpReceiveResponse
     DWORD error = 0;
     int status = 0;
     std::string reason, headers, body;
@@ -76,8 +77,10 @@ Outcome send_on(HINTERNET conn, const std::string& verb, const std::string& path
                                        secure ? WINHTTP_FLAG_SECURE : 0);
     setup(req);
     Outcome o;
-    if (!WinHttpSendRequest(req, nullptr, 0, body.data(), DWORD(body.size()), DWORD(body.size()), 0) ||
-        !WinHttpReceiveResponse(req, nullptr)) {
+    if (!WinHttpSendRequest(req, nullptr, 0, body.data(), DWORD(body.size()), DWORD(body.size()), 0)) {
+        o.send_failed = true;
+        o.error = GetLastError();
+    } else if (!WinHttpReceiveResponse(req, nullptr)) {
         o.error = GetLastError();
     } else {
         o = read_all(req);
@@ -206,21 +209,40 @@ TEST_F(WinHttpTest, SessionKeepsCookiesUnlessDisabled) {
     EXPECT_EQ(off.body.find("Cookie:"), std::string::npos);
 }
 
+// A request that never goes out fails the send; once it is out, what the server does with it
+// fails the receive.
 TEST_F(WinHttpTest, ErrorsMapToWindowsNumbers) {
+    WinHttpSetTimeouts(s.session, 0, 60000, 30000, 1000);
     struct Case {
+        int port;
         const char* path;
         DWORD error;
+        bool send_failed;
     } cases[] = {
-        {"/reset", ERROR_WINHTTP_CONNECTION_ERROR},
-        {"/garbage", ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
+        {test_http::refused_port(), "/", ERROR_WINHTTP_CANNOT_CONNECT, true},
+        {server_->port(), "/reset", ERROR_WINHTTP_CONNECTION_ERROR, false},
+        {server_->port(), "/close", ERROR_WINHTTP_CONNECTION_ERROR, false},
+        {server_->port(), "/hang", ERROR_WINHTTP_TIMEOUT, false},
+        {server_->port(), "/garbage", ERROR_WINHTTP_INVALID_SERVER_RESPONSE, false},
     };
     for (auto& c : cases) {
-        Outcome o = fetch(s.session, server_->port(), "GET", c.path);
+        Outcome o = fetch(s.session, c.port, "POST", c.path, "body");
         EXPECT_FALSE(o.sent) << c.path;
         EXPECT_EQ(o.error, c.error) << c.path;
+        EXPECT_EQ(o.send_failed, c.send_failed) << c.path;
     }
-    Outcome refused = fetch(s.session, test_http::refused_port(), "GET", "/");
-    EXPECT_EQ(refused.error, ERROR_WINHTTP_CANNOT_CONNECT);
+}
+
+TEST_F(WinHttpTest, ReceiveResponseWantsASentRequest) {
+    HINTERNET conn = WinHttpConnect(s.session, u"127.0.0.1", INTERNET_PORT(server_->port()), 0);
+    HINTERNET req = WinHttpOpenRequest(conn, u"GET", u"/zero", nullptr, nullptr, nullptr, 0);
+    EXPECT_FALSE(WinHttpReceiveResponse(req, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    ASSERT_TRUE(WinHttpSendRequest(req, nullptr, 0, nullptr, 0, 0, 0));
+    EXPECT_TRUE(WinHttpReceiveResponse(req, nullptr));
+    EXPECT_TRUE(WinHttpReceiveResponse(req, nullptr)); // the answer is kept
+    WinHttpCloseHandle(req);
+    WinHttpCloseHandle(conn);
 }
 
 TEST_F(WinHttpTest, ReceiveTimeoutIsAnIdleTimer) {
