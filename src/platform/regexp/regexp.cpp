@@ -6,6 +6,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vbscript {
@@ -39,14 +40,39 @@ std::size_t Match::Length() const {
 
 namespace {
 
+// The backtracking steps one call may still take, shared by the threads that search for it.
+class Budget {
+  public:
+    explicit Budget(std::size_t subject_size)
+        : left_(RegExp::kBacktrackBase + RegExp::kBacktrackPerByte * subject_size) {}
+    std::uint64_t left() const { return left_.load(std::memory_order_relaxed); }
+    void take(std::uint64_t steps) {
+        std::uint64_t now = left();
+        while (!left_.compare_exchange_weak(now, now > steps ? now - steps : 0, std::memory_order_relaxed)) {
+        }
+    }
+
+  private:
+    std::atomic<std::uint64_t> left_;
+};
+
+// PCRE2 counts the steps of a search against its match limit but does not tell how many a
+// search took. A search therefore runs under a small limit first, which nearly every search
+// of an ordinary pattern stays within, and is run again under a limit four times as large
+// each time it hits the limit. The budget is charged what the search surely took: the whole
+// limit of each attempt that hit it, and a quarter of the limit of the one that finished.
+constexpr std::uint64_t kFirstLimit = 256;
+constexpr std::uint64_t kLimitGrowth = 4;
+
 // One searcher per thread: match data, and a match context with the limits and a JIT stack
 // of its own (a JIT stack serves one thread at a time).
 struct Searcher {
     Searcher(pcre2_code* code, bool jit) : code(code), jit(jit) {
         context = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(context, RegExp::kMatchLimit);
-        pcre2_set_depth_limit(context, RegExp::kMatchLimit);
-        pcre2_set_heap_limit(context, 256 * 1024); // KiB, for the interpreter when JIT is not there
+        // The interpreter, which serves where JIT is not there, also keeps to a nesting depth
+        // and a heap (KiB) of its own in each search.
+        pcre2_set_depth_limit(context, 20'000'000);
+        pcre2_set_heap_limit(context, 256 * 1024);
         if (jit) {
             stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
             if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
@@ -62,10 +88,22 @@ struct Searcher {
     Searcher& operator=(const Searcher&) = delete;
 
     // PCRE2's result code; options PCRE2_NO_UTF_CHECK once the subject is known to be valid.
-    int search(const Subject& s, std::size_t start, std::uint32_t options) {
+    // PCRE2_ERROR_MATCHLIMIT once the budget is spent.
+    int search(const Subject& s, std::size_t start, std::uint32_t options, Budget& budget) {
         auto subject = reinterpret_cast<PCRE2_SPTR>(s.utf8().data());
-        return jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
-                              : pcre2_match(code, subject, s.size(), start, options, data, context);
+        for (std::uint64_t limit = kFirstLimit;; limit *= kLimitGrowth) {
+            std::uint64_t allowed = std::min({limit, budget.left(), std::uint64_t(UINT32_MAX)});
+            if (allowed == 0) return PCRE2_ERROR_MATCHLIMIT;
+            pcre2_set_match_limit(context, std::uint32_t(allowed));
+            int rc = jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
+                                    : pcre2_match(code, subject, s.size(), start, options, data, context);
+            if (rc != PCRE2_ERROR_MATCHLIMIT) {
+                if (limit > kFirstLimit) budget.take(limit / kLimitGrowth);
+                return rc;
+            }
+            budget.take(allowed);
+            if (allowed < limit) return rc;
+        }
     }
     const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer(data); }
 
@@ -211,10 +249,11 @@ bool RegExp::compile() {
 // one character further after an empty match. Calls on_match(ovector) for every match.
 template <class OnMatch> bool RegExp::each_match(const Subject& s, OnMatch&& on_match) {
     Searcher& searcher = *compiled_->searcher;
+    Budget budget(s.size());
     // The first search checks the subject's UTF-8 unless it was decoded here; later ones need not.
     std::uint32_t options = s.valid_utf8() ? PCRE2_NO_UTF_CHECK : 0;
     for (std::size_t start = 0; start <= s.size();) {
-        int rc = searcher.search(s, start, options);
+        int rc = searcher.search(s, start, options, budget);
         options = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return fail(rc);
@@ -251,7 +290,7 @@ struct Part {
     std::size_t count() const { return from.size(); }
 };
 
-void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part& part) {
+void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part& part, Budget& budget) {
     std::size_t pos = part.begin;
     while (true) {
         part.last_from = pos;
@@ -259,7 +298,7 @@ void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part&
             part.how = Part::Exhausted;
             break;
         }
-        int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
+        int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK, budget);
         if (rc == PCRE2_ERROR_NOMATCH) {
             part.how = Part::Exhausted;
             break;
@@ -301,10 +340,12 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     for (unsigned k = 0; k < parts_wanted; ++k)
         parts[k].end = k + 1 < parts_wanted ? parts[k + 1].begin : kStop;
     // One searcher for each thread, made by the thread that uses it.
+    // They and the walk below draw on one budget: what the threads spend is spent by the call.
+    Budget budget(s.size());
     std::vector<std::unique_ptr<Searcher>> searchers(worker_threads());
     run_tasks(parts.size(), worker_threads(), [&](std::size_t k, unsigned slot) {
         if (!searchers[slot]) searchers[slot] = std::make_unique<Searcher>(compiled_->code, compiled_->jit);
-        search_part(*searchers[slot], s, stride, parts[k]);
+        search_part(*searchers[slot], s, stride, parts[k], budget);
     });
 
     std::size_t found = 0;
@@ -348,7 +389,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
             if (part.how == Part::Exhausted) break;
             pos = part.end; // nothing starts before the next part
         } else {
-            int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
+            int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK, budget);
             if (rc == PCRE2_ERROR_NOMATCH) break;
             if (rc < 0) return fail(rc);
             take(searcher.ovector(), nullptr, 1);

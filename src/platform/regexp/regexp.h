@@ -111,8 +111,12 @@ class RegExp {
     std::size_t parallel_from = std::size_t(1) << 20;
     unsigned parallel_parts = 32;
 
-    // Backtracking steps allowed in one search before it is stopped.
-    static constexpr unsigned kMatchLimit = 20'000'000;
+    // Backtracking steps (PCRE2's match-limit units) allowed in one Execute, Replace or Test,
+    // over all of its searches: a base, which is what one runaway search gets, and a share for
+    // each byte of the subject, so that the long texts of ordinary patterns, which take a few
+    // steps a match, are never stopped.
+    static constexpr std::uint64_t kBacktrackBase = 20'000'000;
+    static constexpr std::uint64_t kBacktrackPerByte = 16;
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
     static constexpr std::size_t kMaxSubject = 0x7FFFFFFF;
 

@@ -295,6 +295,59 @@ TEST(RegExpLimits, RunawayBacktrackingStopsWithAnError) {
     EXPECT_NE(re.Execute("aaa"), nullptr);
 }
 
+std::string blocks(std::size_t n, const std::string& block) {
+    std::string s;
+    s.reserve(n * block.size());
+    for (std::size_t i = 0; i < n; ++i)
+        s += block;
+    return s;
+}
+
+// Each search of this pattern backtracks a few million steps and then finds the "b": the
+// budget of the whole call stops it, however the call searches (in one loop, or in parts on
+// the worker threads past parallel_from).
+TEST(RegExpLimits, HeavyBacktrackingAtEveryMatchStopsTheCall) {
+    const std::string block = std::string(22, 'a') + "b";
+    for (std::size_t n : {100u, 1000u, 45000u, 100000u}) {
+        std::string subject = blocks(n, block);
+        RegExp re;
+        re.Pattern = "(a+)+$|b";
+        re.Global = true;
+        EXPECT_EQ(re.Execute(subject), nullptr) << n;
+        EXPECT_EQ(re.error(), RegExpError::MatchLimit) << n;
+        EXPECT_EQ(re.Replace(subject, "x"), "") << n;
+        EXPECT_EQ(re.error(), RegExpError::MatchLimit) << n;
+        // One search is within the budget: Test and a search that is not global find the "b".
+        EXPECT_TRUE(re.Test(subject)) << n;
+        re.Global = false;
+        auto one = re.Execute(subject);
+        ASSERT_NE(one, nullptr) << n;
+        EXPECT_EQ(one->Item(0).FirstIndex(), 22u) << n;
+    }
+}
+
+// Ordinary patterns whose searches take a thousand steps and more each (lazy spans over long
+// lines) keep going over a large subject, where their steps add up to more than the base:
+// the budget grows with the subject.
+TEST(RegExpLimits, OrdinaryPatternsOnLargeSubjectsAreNotStopped) {
+    const std::string line = "<p>" + std::string(1100, 'x') + "</p>\n";
+    std::string subject = blocks(30000, line); // 33 MB
+    struct Case {
+        const char* pattern;
+        int matches;
+    } cases[] = {{"<p>[\\s\\S]*?</p>", 30000}, {"<p>(.)*?</p>", 30000}, {"(?:x|y)+?<", 30000}, {"^.*$", 30001}};
+    for (auto& c : cases)
+        for (std::size_t from : {std::size_t(-1), std::size_t(0)}) {
+            RegExp re;
+            re.Pattern = c.pattern;
+            re.Global = re.Multiline = true;
+            re.parallel_from = from;
+            auto m = re.Execute(subject);
+            ASSERT_NE(m, nullptr) << c.pattern << ": " << re.error_message();
+            EXPECT_EQ(m->Count(), c.matches) << c.pattern;
+        }
+}
+
 TEST(RegExpLimits, DeepRecursionDoesNotOverflow) {
     RegExp re;
     re.Pattern = "(a|b)*c";

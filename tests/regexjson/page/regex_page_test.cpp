@@ -148,6 +148,34 @@ TEST_F(RegexPageTest, NoMatchAndFailures) {
     EXPECT_TRUE(ui::ctl("超级按钮_匹配").enabled());
 }
 
+// A pattern that backtracks heavily at every match, through 匹配 and through the replace
+// panel: each ends with the abort message, and the page goes on working.
+TEST_F(RegexPageTest, HeavyBacktrackingAtEveryMatchIsStopped) {
+    const Text block = Text(22, 'a') + "b";
+    for (int n : {100, 1000, 45000}) {
+        Text source;
+        for (int i = 0; i < n; ++i)
+            source += block;
+        boxes.clear();
+        match("(a+)+$|b", source);
+        ASSERT_EQ(boxes.size(), 1u) << n;
+        EXPECT_EQ(boxes[0].text, gbk("【正则匹配中止】回溯次数超出限制，请检查正则语句是否有误！")) << n;
+        EXPECT_TRUE(ui::ctl("超级按钮_匹配").enabled()) << n;
+
+        ui::ctl("超级按钮_替换").click();
+        ui::ctl("编辑框_输入框").set_text("x");
+        ui::ctl("超级按钮_输入框_确认").click();
+        ASSERT_EQ(boxes.size(), 2u) << n;
+        EXPECT_EQ(boxes[1].text, boxes[0].text) << n;
+        EXPECT_EQ(ui::ctl("编辑框_替换结果").text(), "") << n;
+
+        match("b", source);
+        EXPECT_EQ(boxes.size(), 2u) << n;
+        EXPECT_EQ(ui::ctl("超级列表框_匹配结果").count(), n);
+        EXPECT_EQ(cell(n - 1, 1), "b");
+    }
+}
+
 TEST_F(RegexPageTest, AHundredThousandMatches) {
     match("a", Text(100000, 'a'));
     ui::Unit list = ui::ctl("超级列表框_匹配结果");
