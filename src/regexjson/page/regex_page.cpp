@@ -9,6 +9,7 @@
 #include "regexjson/page/regex_pending.h"
 #include "regexjson/regex_object.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,10 @@ void regex_match_thread() {
         ++g_regex_threads_done;
         return;
     }
+    // A second click may start a second run before the first has shown its result; each run
+    // puts its result into the list whole, columns and rows, before the other begins to.
+    static std::mutex list_in_use;
+    std::lock_guard<std::mutex> hold(list_in_use);
     ui::ctl("选择夹3").set_current(2);
     ui::Unit button = ui::ctl("超级按钮_匹配");
     button.set_enabled(false);

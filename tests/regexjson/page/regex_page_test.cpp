@@ -176,6 +176,35 @@ TEST_F(RegexPageTest, HeavyBacktrackingAtEveryMatchIsStopped) {
     }
 }
 
+// Two runs started back to back: the list shows one run's result whole, its columns with its
+// rows, whichever run comes last (and whatever columns the list had before).
+TEST_F(RegexPageTest, TwoQuickRunsLeaveOneRunsColumns) {
+    Text source;
+    for (int i = 0; i < 20000; ++i)
+        source += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+    ui::ctl("编辑框_源文本").set_text(source);
+    ui::ctl("选择框_全局").set_checked(true);
+    ui::ctl("选择框_多行模式").set_checked(true);
+    ui::Unit list = ui::ctl("超级列表框_匹配结果");
+    for (int round = 0; round < 8; ++round) {
+        if (round % 2) match("(k)(\\d+)=v(\\d+)", "k1=v1"); // a list with more columns before
+        ui::ctl("编辑框_正则文本").set_text("k(\\d+)=v(\\d+)");
+        ui::ctl("编辑框_源文本").set_text(source);
+        int before = g_regex_threads_done;
+        ui::ctl("超级按钮_匹配").click();
+        ui::ctl("超级按钮_匹配").click();
+        wait_for_thread(before + 1);
+        ASSERT_EQ(list.column_count(), 4) << round;
+        EXPECT_EQ(column_titles(), (std::vector<std::string>{"序号", "匹配文本", "子匹配文本1", "子匹配文本2"}))
+            << round;
+        ASSERT_EQ(list.count(), 20000) << round;
+        EXPECT_EQ(cell(19999, 0), "20000");
+        EXPECT_EQ(cell(19999, 2), "19999");
+        EXPECT_EQ(cell(19999, 3), "19999");
+        EXPECT_TRUE(ui::ctl("超级按钮_匹配").enabled());
+    }
+}
+
 TEST_F(RegexPageTest, AHundredThousandMatches) {
     match("a", Text(100000, 'a'));
     ui::Unit list = ui::ctl("超级列表框_匹配结果");
