@@ -230,8 +230,12 @@ bool RegExp::compile() {
     int code_error = 0;
     PCRE2_SIZE at = 0;
     std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | (IgnoreCase ? PCRE2_CASELESS : 0);
+    // The script language nests groups far deeper than PCRE2's default of 250 lets it.
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_parens_nest_limit(context, kMaxNesting);
     c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(t.pcre2.data()), t.pcre2.size(), options,
-                            &code_error, &at, nullptr);
+                            &code_error, &at, context);
+    pcre2_compile_context_free(context);
     if (!c->code) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(code_error, buf, sizeof buf);

@@ -117,6 +117,15 @@ class RegExp {
     // steps a match, are never stopped.
     static constexpr std::uint64_t kBacktrackBase = 20'000'000;
     static constexpr std::uint64_t kBacktrackPerByte = 16;
+    // Bounds on patterns, past which a pattern the script language takes gives a Syntax error:
+    // - groups nested at most kMaxNesting deep (PCRE2 finds deeper ones too complicated); a
+    //   "(?:" that has one alternative and no quantifier is left out and does not count, other
+    //   "(?:" nest at most 500 deep (a fixed limit of PCRE2's);
+    // - the compiled pattern at most 64 K code units (PCRE2 as the system builds it), which a
+    //   pattern of about 5,000 short alternatives, or a group repeated tens of thousands of
+    //   times, reaches;
+    // - counts above 65535 (nested counts) not on a group that captures.
+    static constexpr std::uint32_t kMaxNesting = 1'000;
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
     static constexpr std::size_t kMaxSubject = 0x7FFFFFFF;
 

@@ -119,7 +119,8 @@ void regex_match_thread() {
     if (!regex.execute(pattern, source, case_sensitive, multiline, global, false)) {
         // A pattern that backtracks without end is stopped by the matcher's limit; say so
         // rather than blame the pattern's syntax.
-        show_info(regex.stopped_by_limit() ? match_stopped_text() : "【正则创建失败】请检查正则语句是否有误！"_gbk,
+        show_info(regex.stopped_by_limit() ? match_stopped_text()
+                                           : "【正则创建失败】请检查正则语句是否有误！"_gbk,
                   "提示"_gbk);
         ++g_regex_threads_done;
         return;

@@ -195,7 +195,8 @@ TEST_F(RegexPageTest, TwoQuickRunsLeaveOneRunsColumns) {
         ui::ctl("超级按钮_匹配").click();
         wait_for_thread(before + 1);
         ASSERT_EQ(list.column_count(), 4) << round;
-        EXPECT_EQ(column_titles(), (std::vector<std::string>{"序号", "匹配文本", "子匹配文本1", "子匹配文本2"}))
+        EXPECT_EQ(column_titles(),
+                  (std::vector<std::string>{"序号", "匹配文本", "子匹配文本1", "子匹配文本2"}))
             << round;
         ASSERT_EQ(list.count(), 20000) << round;
         EXPECT_EQ(cell(19999, 0), "20000");
