@@ -2,6 +2,7 @@
 #include "platform/regexp/regexp.h"
 #include "platform/regexp/parallel.h"
 #include "platform/regexp/translate.h"
+#include "platform/regexp/wide.h"
 
 #include <pcre2.h>
 
@@ -64,15 +65,23 @@ class Budget {
 constexpr std::uint64_t kFirstLimit = 256;
 constexpr std::uint64_t kLimitGrowth = 4;
 
+// The interpreter, which serves where JIT is not there, also keeps to a nesting depth and a
+// heap (KiB) of its own in each search.
+constexpr std::uint32_t kDepthLimit = 20'000'000;
+constexpr std::uint32_t kHeapLimit = 256 * 1024;
+
 // One searcher per thread: match data, and a match context with the limits and a JIT stack
-// of its own (a JIT stack serves one thread at a time).
+// of its own (a JIT stack serves one thread at a time); or the same for a pattern compiled
+// with the 32-bit library.
 struct Searcher {
-    Searcher(pcre2_code* code, bool jit) : code(code), jit(jit) {
+    Searcher(pcre2_code* code, bool jit, const WideCode* wide_code) : code(code), jit(jit) {
+        if (wide_code) {
+            wide = std::make_unique<WideSearcher>(*wide_code, kDepthLimit, kHeapLimit);
+            return;
+        }
         context = pcre2_match_context_create(nullptr);
-        // The interpreter, which serves where JIT is not there, also keeps to a nesting depth
-        // and a heap (KiB) of its own in each search.
-        pcre2_set_depth_limit(context, 20'000'000);
-        pcre2_set_heap_limit(context, 256 * 1024);
+        pcre2_set_depth_limit(context, kDepthLimit);
+        pcre2_set_heap_limit(context, kHeapLimit);
         if (jit) {
             stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
             if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
@@ -80,8 +89,8 @@ struct Searcher {
         data = pcre2_match_data_create_from_pattern(code, nullptr);
     }
     ~Searcher() {
-        pcre2_match_data_free(data);
-        pcre2_match_context_free(context);
+        if (data) pcre2_match_data_free(data);
+        if (context) pcre2_match_context_free(context);
         if (stack) pcre2_jit_stack_free(stack);
     }
     Searcher(const Searcher&) = delete;
@@ -94,9 +103,14 @@ struct Searcher {
         for (std::uint64_t limit = kFirstLimit;; limit *= kLimitGrowth) {
             std::uint64_t allowed = std::min({limit, budget.left(), std::uint64_t(UINT32_MAX)});
             if (allowed == 0) return PCRE2_ERROR_MATCHLIMIT;
-            pcre2_set_match_limit(context, std::uint32_t(allowed));
-            int rc = jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
+            int rc = 0;
+            if (wide) {
+                rc = wide->search(s, start, std::uint32_t(allowed));
+            } else {
+                pcre2_set_match_limit(context, std::uint32_t(allowed));
+                rc = jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
                                     : pcre2_match(code, subject, s.size(), start, options, data, context);
+            }
             if (rc != PCRE2_ERROR_MATCHLIMIT) {
                 if (limit > kFirstLimit) budget.take(limit / kLimitGrowth);
                 return rc;
@@ -105,10 +119,11 @@ struct Searcher {
             if (allowed < limit) return rc;
         }
     }
-    const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer(data); }
+    const PCRE2_SIZE* ovector() const { return wide ? wide->ovector() : pcre2_get_ovector_pointer(data); }
 
     pcre2_code* code;
     bool jit;
+    std::unique_ptr<WideSearcher> wide;
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* stack = nullptr;
@@ -183,7 +198,18 @@ struct RegExp::Compiled {
     bool ignore_case = false, multiline = false;
     pcre2_code* code = nullptr;
     bool jit = false;
+    std::unique_ptr<WideCode> wide; // instead of code, for a pattern too large for it
     std::unique_ptr<Searcher> searcher;
+
+    std::unique_ptr<Searcher> make_searcher() const {
+        return std::make_unique<Searcher>(code, jit, wide.get());
+    }
+    std::uint32_t captures() const {
+        if (wide) return wide->capture_count();
+        std::uint32_t n = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &n);
+        return n;
+    }
 
     ~Compiled() {
         searcher.reset();
@@ -213,7 +239,7 @@ bool RegExp::put(std::string_view name, bool value) {
 }
 
 bool RegExp::compile() {
-    if (compiled_ && compiled_->code && compiled_->pattern == Pattern &&
+    if (compiled_ && (compiled_->code || compiled_->wide) && compiled_->pattern == Pattern &&
         compiled_->ignore_case == IgnoreCase && compiled_->multiline == Multiline)
         return true;
     compiled_.reset();
@@ -236,15 +262,17 @@ bool RegExp::compile() {
     c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(t.pcre2.data()), t.pcre2.size(), options,
                             &code_error, &at, context);
     pcre2_compile_context_free(context);
-    if (!c->code) {
+    if (!c->code && code_error == PCRE2_ERROR_PATTERN_TOO_LARGE)
+        c->wide = WideCode::compile(t.pcre2, options, kMaxNesting, code_error);
+    if (!c->code && !c->wide) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(code_error, buf, sizeof buf);
         error_ = RegExpError::Syntax;
         message_ = reinterpret_cast<const char*>(buf);
         return false;
     }
-    c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;
-    c->searcher = std::make_unique<Searcher>(c->code, c->jit);
+    if (c->code) c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;
+    c->searcher = c->make_searcher();
     compiled_ = std::move(c);
     return true;
 }
@@ -253,6 +281,7 @@ bool RegExp::compile() {
 // one character further after an empty match. Calls on_match(ovector) for every match.
 template <class OnMatch> bool RegExp::each_match(const Subject& s, OnMatch&& on_match) {
     Searcher& searcher = *compiled_->searcher;
+    if (searcher.wide) searcher.wide->forget(); // a new call: the subject may be new
     Budget budget(s.size());
     // The first search checks the subject's UTF-8 unless it was decoded here; later ones need not.
     std::uint32_t options = s.valid_utf8() ? PCRE2_NO_UTF_CHECK : 0;
@@ -348,7 +377,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     Budget budget(s.size());
     std::vector<std::unique_ptr<Searcher>> searchers(worker_threads());
     run_tasks(parts.size(), worker_threads(), [&](std::size_t k, unsigned slot) {
-        if (!searchers[slot]) searchers[slot] = std::make_unique<Searcher>(compiled_->code, compiled_->jit);
+        if (!searchers[slot]) searchers[slot] = compiled_->make_searcher();
         search_part(*searchers[slot], s, stride, parts[k], budget);
     });
 
@@ -417,11 +446,11 @@ std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Sub
         return nullptr;
     }
     auto coll = std::make_shared<MatchCollection>();
-    std::uint32_t groups = 0;
-    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    coll->stride_ = 2 * (std::size_t(groups) + 1);
+    coll->stride_ = 2 * (std::size_t(compiled_->captures()) + 1);
     unsigned parts = 1;
-    if (Global && subject->valid_utf8() && subject->size() >= parallel_from)
+    // (A pattern of the 32-bit library is searched in one loop: each thread would need the
+    // subject's UTF-32 form of its own.)
+    if (Global && subject->valid_utf8() && subject->size() >= parallel_from && !compiled_->wide)
         parts = std::max(1u, parallel_parts);
     bool ok = parts > 1 ? each_match_in_parts(*subject, *coll, parts)
                         : each_match(*subject, [&](const PCRE2_SIZE* ov) {
@@ -510,9 +539,7 @@ std::string RegExp::Replace(std::string_view subject_text, std::string_view repl
     if (!compile()) return {};
     auto subject = Subject::from_utf8(std::string(subject_text));
     std::string_view s = subject->utf8();
-    std::uint32_t groups = 0;
-    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    auto pieces = parse_replacement(replacement, int(groups));
+    auto pieces = parse_replacement(replacement, int(compiled_->captures()));
     std::string out;
     std::size_t last = 0;
     bool ok = each_match(*subject, [&](const PCRE2_SIZE* ov) {

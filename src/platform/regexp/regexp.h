@@ -121,9 +121,10 @@ class RegExp {
     // - groups nested at most kMaxNesting deep (PCRE2 finds deeper ones too complicated); a
     //   "(?:" that has one alternative and no quantifier is left out and does not count, other
     //   "(?:" nest at most 500 deep (a fixed limit of PCRE2's);
-    // - the compiled pattern at most 64 K code units (PCRE2 as the system builds it), which a
-    //   pattern of about 5,000 short alternatives, or a group repeated tens of thousands of
-    //   times, reaches;
+    // - a pattern whose compiled form passes the 64 K code units of the 8-bit library (about
+    //   5,000 short alternatives, or a group repeated some thousand times) is compiled with
+    //   the 32-bit library, whose bound lies far beyond what memory holds, and searched in one
+    //   loop over the subject's UTF-32 form;
     // - counts above 65535 (nested counts) not on a group that captures.
     static constexpr std::uint32_t kMaxNesting = 1'000;
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).

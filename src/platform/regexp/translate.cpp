@@ -26,23 +26,6 @@ std::string hex(char32_t c) {
     return buf;
 }
 
-bool decode_utf8(std::string_view s, std::u32string& out) {
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (!len || i + len > s.size()) return false;
-        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len; ++k) {
-            unsigned char t = s[i + k];
-            if ((t & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        out += cp;
-        i += len;
-    }
-    return true;
-}
-
 bool is_digit(char32_t c) {
     return c >= '0' && c <= '9';
 }

@@ -279,6 +279,9 @@ TEST(RegExpDialect, LargeCountsAndDeepNestsMatchAsTheScriptLanguage) {
         {".{65536,70000}", std::string(200000, 'a'), "0+70000 70000+70000"},
         {"\\d{1,131071}x", std::string(131073, '1') + "x", "2+131072"},
         {"x{1,200000}?y", std::string(150000, 'x') + "y", "0+150001"},
+        // Groups repeated this often compile past the 8-bit library's size.
+        {"(?:ab|c){65536}", std::string(65537, 'c'), "0+65536"},
+        {"(?:a|bc){70000}d", repeated("bc", 3) + std::string(69997, 'a') + "d", "0+70004"},
         {nested("(?:", "a", ")", 5000), "xa", "1+1"},
         {nested("(?:", "a|b", ")", 5000), "xab", "1+1 2+1"},
         {nested("(?:a|", "b", ")", 500), "xab", "1+1 2+1"},
@@ -300,14 +303,31 @@ TEST(RegExpDialect, LargeCountsAndDeepNestsMatchAsTheScriptLanguage) {
     }
 }
 
-// Past the bounds documented with RegExp::kMaxNesting the pattern is refused as invalid.
-TEST(RegExpDialect, PastTheDocumentedBoundsPatternsAreRefused) {
+// A 20,000-way alternation compiles past the 8-bit library's size: it is searched through the
+// 32-bit library, with the same offsets, groups and UTF-16 indices.
+TEST(RegExpDialect, AlternationOfTwentyThousandMatchesAsTheScriptLanguage) {
     std::string alternatives;
     for (int i = 0; i < 20000; ++i)
-        alternatives += (i ? "|w" : "w") + std::to_string(i);
-    for (const std::string& p :
-         {nested("(", "a", ")", RegExp::kMaxNesting + 1), nested("(?:a|", "b", ")", 501),
-          std::string("(a){70000}"), alternatives, std::string("(?:ab|c){65536}")}) {
+        alternatives += (i ? "|词" : "词") + std::to_string(i) + "(?=\\b)";
+    const std::string pattern = "(" + alternatives + ")(文)?";
+    const std::string subject = "a词19999文 词5 𝌆词77x";
+    EXPECT_EQ(run(pattern, "g", subject), "\"词19999文\"@1(\"词19999\",\"文\") \"词5\"@9(\"词5\",~)");
+    // The same object again, on another subject: no UTF-32 form of the last one is kept.
+    RegExp re;
+    re.Pattern = pattern;
+    re.Global = true;
+    for (const char* text : {"词1 词2", "x词3"}) {
+        auto m = re.Execute(text);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->Item(0).Value(), text[0] == 'x' ? "词3" : "词1");
+    }
+    EXPECT_EQ(re.Replace("词7 词8", "[$1]"), "[词7] [词8]");
+}
+
+// Past the bounds documented with RegExp::kMaxNesting the pattern is refused as invalid.
+TEST(RegExpDialect, PastTheDocumentedBoundsPatternsAreRefused) {
+    for (const std::string& p : {nested("(", "a", ")", RegExp::kMaxNesting + 1),
+                                 nested("(?:a|", "b", ")", 501), std::string("(a){70000}")}) {
         RegExp re;
         re.Pattern = p;
         EXPECT_EQ(re.Execute("a"), nullptr) << p.substr(0, 40);
