@@ -2,6 +2,7 @@
 // Link extraction over 10 MB of GBK HTML: RegexObject (GBK in, texts and byte positions out)
 // against raw PCRE2 JIT on the UTF-8 form and against node's RegExp on the same UTF-8 text.
 // Goals: RegexObject at least as fast as node, and at least half as fast as raw PCRE2 JIT.
+// Then a pattern that backtracks heavily at every match, which the call's budget must stop.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "platform/codepage.h"
 #include "regexjson/regex_object.h"
@@ -126,9 +127,39 @@ void BM_NodeRegExpUtf8(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * html_utf8().size()));
 }
 
+// A pattern that backtracks heavily at every match, on `blocks` blocks of 22 "a" and one "b"
+// (45,000 blocks: 1 MB): the call's backtracking budget stops it. Goal: within 2 s each.
+Text hostile_subject(std::int64_t blocks) {
+    Text block = Text(22, 'a') + "b", s;
+    for (std::int64_t i = 0; i < blocks; ++i)
+        s += block;
+    return s;
+}
+
+void BM_HostileExecute(benchmark::State& state) {
+    Text subject = hostile_subject(state.range(0));
+    for (auto _ : state) {
+        RegexObject r;
+        if (r.execute("(a+)+$|b", subject) || !r.stopped_by_limit())
+            state.SkipWithError("not stopped by the backtracking limit");
+    }
+}
+
+// replace searches the subject of the last execute again, under a budget of its own.
+void BM_HostileReplace(benchmark::State& state) {
+    RegexObject r;
+    r.execute("(a+)+$|b", hostile_subject(state.range(0)));
+    for (auto _ : state) {
+        if (!r.replace("x").empty() || !r.stopped_by_limit())
+            state.SkipWithError("not stopped by the backtracking limit");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_RegexObjectGbk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileExecute)->Arg(100)->Arg(1000)->Arg(45000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileReplace)->Arg(100)->Arg(1000)->Arg(45000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPcre2JitUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeRegExpUtf8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

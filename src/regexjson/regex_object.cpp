@@ -43,8 +43,10 @@ Text RegexObject::pattern() const {
 
 Text RegexObject::replace(const Text& replacement) const {
     if (!regexp_) return {};
-    return codepage::utf8_to_gbk(
+    Text out = codepage::utf8_to_gbk(
         regexp_->Replace(codepage::gbk_to_utf8(subject_->source()), codepage::gbk_to_utf8(replacement)));
+    stopped_by_limit_ = regexp_->error() == vbscript::RegExpError::MatchLimit;
+    return out;
 }
 
 int RegexObject::match_count() const {

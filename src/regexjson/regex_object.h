@@ -34,12 +34,13 @@ class RegexObject {
     Text submatch_text(int match, int sub, int* position = nullptr) const;
     int submatch_count() const; // sub-matches of the first match
 
-    // Why the last execute returned false: the backtracking limit rather than a bad pattern.
+    // Why the last execute returned false, or the last replace gave "": the backtracking limit
+    // of the call rather than a bad pattern.
     bool stopped_by_limit() const { return stopped_by_limit_; }
 
   private:
     std::shared_ptr<vbscript::RegExp> regexp_;
     std::shared_ptr<const vbscript::MatchCollection> matches_;
     std::shared_ptr<const vbscript::Subject> subject_; // the subject's bytes and their UTF-8 form
-    bool stopped_by_limit_ = false;
+    mutable bool stopped_by_limit_ = false;
 };

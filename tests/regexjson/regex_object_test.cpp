@@ -126,6 +126,33 @@ TEST(RegexObject, RunawayPatternEndsWithFalse) {
     EXPECT_FALSE(r.stopped_by_limit());
 }
 
+// A GBK subject holds no surrogates: the surrogate part of a class matches nothing and the
+// rest of it keeps its meaning (matches and byte positions as the script language gives them).
+TEST(RegexObject, SurrogateEscapesInClassesOnGbkSubjects) {
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        std::vector<std::pair<const char*, int>> matches;
+    } cases[] = {
+        {"[\\ud800-\\udbff][\\udc00-\\udfff]", "a--b", {}},
+        {"[\\u4e00-\\udfff]", "中-文", {{"中", 0}, {"文", 3}}},
+        {"[\\ud800-\\udfffa-c]+", "abc-", {{"abc", 0}}},
+        {"[\\ud800-\\udbff][\\udc00-\\udfff]|[\\u2600-\\u27ff]", "晴☆天", {{"☆", 2}}},
+    };
+    for (auto& c : cases) {
+        RegexObject r;
+        ASSERT_TRUE(r.execute(codepage::utf8_to_gbk(c.pattern), codepage::utf8_to_gbk(c.subject)))
+            << c.pattern;
+        ASSERT_EQ(r.match_count(), int(c.matches.size())) << c.pattern;
+        for (int i = 1; i <= r.match_count(); ++i) {
+            int pos = -1;
+            EXPECT_EQ(r.match_text(i, &pos), codepage::utf8_to_gbk(c.matches[std::size_t(i - 1)].first))
+                << c.pattern;
+            EXPECT_EQ(pos, c.matches[std::size_t(i - 1)].second) << c.pattern;
+        }
+    }
+}
+
 TEST(RegexObject, ChineseClassOnGbkSubject) {
     RegexObject r;
     ASSERT_TRUE(r.execute("[\\u4e00-\\u9fa5]+"_gbk, "ab中文cd汉字"_gbk));

@@ -2,10 +2,12 @@
 #include "platform/regexp/regexp.h"
 #include "platform/regexp/parallel.h"
 #include "platform/regexp/translate.h"
+#include "platform/regexp/wide.h"
 
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vbscript {
@@ -39,14 +41,47 @@ std::size_t Match::Length() const {
 
 namespace {
 
+// The backtracking steps one call may still take, shared by the threads that search for it.
+class Budget {
+  public:
+    explicit Budget(std::size_t subject_size)
+        : left_(RegExp::kBacktrackBase + RegExp::kBacktrackPerByte * subject_size) {}
+    std::uint64_t left() const { return left_.load(std::memory_order_relaxed); }
+    void take(std::uint64_t steps) {
+        std::uint64_t now = left();
+        while (!left_.compare_exchange_weak(now, now > steps ? now - steps : 0, std::memory_order_relaxed)) {
+        }
+    }
+
+  private:
+    std::atomic<std::uint64_t> left_;
+};
+
+// PCRE2 counts the steps of a search against its match limit but does not tell how many a
+// search took. A search therefore runs under a small limit first, which nearly every search
+// of an ordinary pattern stays within, and is run again under a limit four times as large
+// each time it hits the limit. The budget is charged what the search surely took: the whole
+// limit of each attempt that hit it, and a quarter of the limit of the one that finished.
+constexpr std::uint64_t kFirstLimit = 256;
+constexpr std::uint64_t kLimitGrowth = 4;
+
+// The interpreter, which serves where JIT is not there, also keeps to a nesting depth and a
+// heap (KiB) of its own in each search.
+constexpr std::uint32_t kDepthLimit = 20'000'000;
+constexpr std::uint32_t kHeapLimit = 256 * 1024;
+
 // One searcher per thread: match data, and a match context with the limits and a JIT stack
-// of its own (a JIT stack serves one thread at a time).
+// of its own (a JIT stack serves one thread at a time); or the same for a pattern compiled
+// with the 32-bit library.
 struct Searcher {
-    Searcher(pcre2_code* code, bool jit) : code(code), jit(jit) {
+    Searcher(pcre2_code* code, bool jit, const WideCode* wide_code) : code(code), jit(jit) {
+        if (wide_code) {
+            wide = std::make_unique<WideSearcher>(*wide_code, kDepthLimit, kHeapLimit);
+            return;
+        }
         context = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(context, RegExp::kMatchLimit);
-        pcre2_set_depth_limit(context, RegExp::kMatchLimit);
-        pcre2_set_heap_limit(context, 256 * 1024); // KiB, for the interpreter when JIT is not there
+        pcre2_set_depth_limit(context, kDepthLimit);
+        pcre2_set_heap_limit(context, kHeapLimit);
         if (jit) {
             stack = pcre2_jit_stack_create(32 * 1024, 64 * 1024 * 1024, nullptr);
             if (stack) pcre2_jit_stack_assign(context, nullptr, stack);
@@ -54,23 +89,41 @@ struct Searcher {
         data = pcre2_match_data_create_from_pattern(code, nullptr);
     }
     ~Searcher() {
-        pcre2_match_data_free(data);
-        pcre2_match_context_free(context);
+        if (data) pcre2_match_data_free(data);
+        if (context) pcre2_match_context_free(context);
         if (stack) pcre2_jit_stack_free(stack);
     }
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
 
     // PCRE2's result code; options PCRE2_NO_UTF_CHECK once the subject is known to be valid.
-    int search(const Subject& s, std::size_t start, std::uint32_t options) {
+    // PCRE2_ERROR_MATCHLIMIT once the budget is spent.
+    int search(const Subject& s, std::size_t start, std::uint32_t options, Budget& budget) {
         auto subject = reinterpret_cast<PCRE2_SPTR>(s.utf8().data());
-        return jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
-                              : pcre2_match(code, subject, s.size(), start, options, data, context);
+        for (std::uint64_t limit = kFirstLimit;; limit *= kLimitGrowth) {
+            std::uint64_t allowed = std::min({limit, budget.left(), std::uint64_t(UINT32_MAX)});
+            if (allowed == 0) return PCRE2_ERROR_MATCHLIMIT;
+            int rc = 0;
+            if (wide) {
+                rc = wide->search(s, start, std::uint32_t(allowed));
+            } else {
+                pcre2_set_match_limit(context, std::uint32_t(allowed));
+                rc = jit && options ? pcre2_jit_match(code, subject, s.size(), start, options, data, context)
+                                    : pcre2_match(code, subject, s.size(), start, options, data, context);
+            }
+            if (rc != PCRE2_ERROR_MATCHLIMIT) {
+                if (limit > kFirstLimit) budget.take(limit / kLimitGrowth);
+                return rc;
+            }
+            budget.take(allowed);
+            if (allowed < limit) return rc;
+        }
     }
-    const PCRE2_SIZE* ovector() const { return pcre2_get_ovector_pointer(data); }
+    const PCRE2_SIZE* ovector() const { return wide ? wide->ovector() : pcre2_get_ovector_pointer(data); }
 
     pcre2_code* code;
     bool jit;
+    std::unique_ptr<WideSearcher> wide;
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* stack = nullptr;
@@ -145,7 +198,18 @@ struct RegExp::Compiled {
     bool ignore_case = false, multiline = false;
     pcre2_code* code = nullptr;
     bool jit = false;
+    std::unique_ptr<WideCode> wide; // instead of code, for a pattern too large for it
     std::unique_ptr<Searcher> searcher;
+
+    std::unique_ptr<Searcher> make_searcher() const {
+        return std::make_unique<Searcher>(code, jit, wide.get());
+    }
+    std::uint32_t captures() const {
+        if (wide) return wide->capture_count();
+        std::uint32_t n = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &n);
+        return n;
+    }
 
     ~Compiled() {
         searcher.reset();
@@ -175,7 +239,7 @@ bool RegExp::put(std::string_view name, bool value) {
 }
 
 bool RegExp::compile() {
-    if (compiled_ && compiled_->code && compiled_->pattern == Pattern &&
+    if (compiled_ && (compiled_->code || compiled_->wide) && compiled_->pattern == Pattern &&
         compiled_->ignore_case == IgnoreCase && compiled_->multiline == Multiline)
         return true;
     compiled_.reset();
@@ -192,17 +256,23 @@ bool RegExp::compile() {
     int code_error = 0;
     PCRE2_SIZE at = 0;
     std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | (IgnoreCase ? PCRE2_CASELESS : 0);
+    // The script language nests groups far deeper than PCRE2's default of 250 lets it.
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_parens_nest_limit(context, kMaxNesting);
     c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(t.pcre2.data()), t.pcre2.size(), options,
-                            &code_error, &at, nullptr);
-    if (!c->code) {
+                            &code_error, &at, context);
+    pcre2_compile_context_free(context);
+    if (!c->code && code_error == PCRE2_ERROR_PATTERN_TOO_LARGE)
+        c->wide = WideCode::compile(t.pcre2, options, kMaxNesting, code_error);
+    if (!c->code && !c->wide) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(code_error, buf, sizeof buf);
         error_ = RegExpError::Syntax;
         message_ = reinterpret_cast<const char*>(buf);
         return false;
     }
-    c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;
-    c->searcher = std::make_unique<Searcher>(c->code, c->jit);
+    if (c->code) c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;
+    c->searcher = c->make_searcher();
     compiled_ = std::move(c);
     return true;
 }
@@ -211,10 +281,12 @@ bool RegExp::compile() {
 // one character further after an empty match. Calls on_match(ovector) for every match.
 template <class OnMatch> bool RegExp::each_match(const Subject& s, OnMatch&& on_match) {
     Searcher& searcher = *compiled_->searcher;
+    if (searcher.wide) searcher.wide->forget(); // a new call: the subject may be new
+    Budget budget(s.size());
     // The first search checks the subject's UTF-8 unless it was decoded here; later ones need not.
     std::uint32_t options = s.valid_utf8() ? PCRE2_NO_UTF_CHECK : 0;
     for (std::size_t start = 0; start <= s.size();) {
-        int rc = searcher.search(s, start, options);
+        int rc = searcher.search(s, start, options, budget);
         options = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return fail(rc);
@@ -251,7 +323,7 @@ struct Part {
     std::size_t count() const { return from.size(); }
 };
 
-void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part& part) {
+void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part& part, Budget& budget) {
     std::size_t pos = part.begin;
     while (true) {
         part.last_from = pos;
@@ -259,7 +331,7 @@ void search_part(Searcher& searcher, const Subject& s, std::size_t stride, Part&
             part.how = Part::Exhausted;
             break;
         }
-        int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
+        int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK, budget);
         if (rc == PCRE2_ERROR_NOMATCH) {
             part.how = Part::Exhausted;
             break;
@@ -301,10 +373,12 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
     for (unsigned k = 0; k < parts_wanted; ++k)
         parts[k].end = k + 1 < parts_wanted ? parts[k + 1].begin : kStop;
     // One searcher for each thread, made by the thread that uses it.
+    // They and the walk below draw on one budget: what the threads spend is spent by the call.
+    Budget budget(s.size());
     std::vector<std::unique_ptr<Searcher>> searchers(worker_threads());
     run_tasks(parts.size(), worker_threads(), [&](std::size_t k, unsigned slot) {
-        if (!searchers[slot]) searchers[slot] = std::make_unique<Searcher>(compiled_->code, compiled_->jit);
-        search_part(*searchers[slot], s, stride, parts[k]);
+        if (!searchers[slot]) searchers[slot] = compiled_->make_searcher();
+        search_part(*searchers[slot], s, stride, parts[k], budget);
     });
 
     std::size_t found = 0;
@@ -348,7 +422,7 @@ bool RegExp::each_match_in_parts(const Subject& s, MatchCollection& into, unsign
             if (part.how == Part::Exhausted) break;
             pos = part.end; // nothing starts before the next part
         } else {
-            int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK);
+            int rc = searcher.search(s, pos, PCRE2_NO_UTF_CHECK, budget);
             if (rc == PCRE2_ERROR_NOMATCH) break;
             if (rc < 0) return fail(rc);
             take(searcher.ovector(), nullptr, 1);
@@ -372,11 +446,11 @@ std::shared_ptr<const MatchCollection> RegExp::Execute(std::shared_ptr<const Sub
         return nullptr;
     }
     auto coll = std::make_shared<MatchCollection>();
-    std::uint32_t groups = 0;
-    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    coll->stride_ = 2 * (std::size_t(groups) + 1);
+    coll->stride_ = 2 * (std::size_t(compiled_->captures()) + 1);
     unsigned parts = 1;
-    if (Global && subject->valid_utf8() && subject->size() >= parallel_from)
+    // (A pattern of the 32-bit library is searched in one loop: each thread would need the
+    // subject's UTF-32 form of its own.)
+    if (Global && subject->valid_utf8() && subject->size() >= parallel_from && !compiled_->wide)
         parts = std::max(1u, parallel_parts);
     bool ok = parts > 1 ? each_match_in_parts(*subject, *coll, parts)
                         : each_match(*subject, [&](const PCRE2_SIZE* ov) {
@@ -465,9 +539,7 @@ std::string RegExp::Replace(std::string_view subject_text, std::string_view repl
     if (!compile()) return {};
     auto subject = Subject::from_utf8(std::string(subject_text));
     std::string_view s = subject->utf8();
-    std::uint32_t groups = 0;
-    pcre2_pattern_info(compiled_->code, PCRE2_INFO_CAPTURECOUNT, &groups);
-    auto pieces = parse_replacement(replacement, int(groups));
+    auto pieces = parse_replacement(replacement, int(compiled_->captures()));
     std::string out;
     std::size_t last = 0;
     bool ok = each_match(*subject, [&](const PCRE2_SIZE* ov) {

@@ -111,8 +111,22 @@ class RegExp {
     std::size_t parallel_from = std::size_t(1) << 20;
     unsigned parallel_parts = 32;
 
-    // Backtracking steps allowed in one search before it is stopped.
-    static constexpr unsigned kMatchLimit = 20'000'000;
+    // Backtracking steps (PCRE2's match-limit units) allowed in one Execute, Replace or Test,
+    // over all of its searches: a base, which is what one runaway search gets, and a share for
+    // each byte of the subject, so that the long texts of ordinary patterns, which take a few
+    // steps a match, are never stopped.
+    static constexpr std::uint64_t kBacktrackBase = 20'000'000;
+    static constexpr std::uint64_t kBacktrackPerByte = 16;
+    // Bounds on patterns, past which a pattern the script language takes gives a Syntax error:
+    // - groups nested at most kMaxNesting deep (PCRE2 finds deeper ones too complicated); a
+    //   "(?:" that has one alternative and no quantifier is left out and does not count, other
+    //   "(?:" nest at most 500 deep (a fixed limit of PCRE2's);
+    // - a pattern whose compiled form passes the 64 K code units of the 8-bit library (about
+    //   5,000 short alternatives, or a group repeated some thousand times) is compiled with
+    //   the 32-bit library, whose bound lies far beyond what memory holds, and searched in one
+    //   loop over the subject's UTF-32 form;
+    // - counts above 65535 (nested counts) not on a group that captures.
+    static constexpr std::uint32_t kMaxNesting = 1'000;
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
     static constexpr std::size_t kMaxSubject = 0x7FFFFFFF;
 

@@ -1,12 +1,20 @@
 #include "platform/regexp/translate.h"
 #include "platform/regexp/utf8.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace vbscript {
 namespace {
 
+// The characters of kWhiteSpace one by one.
+constexpr char32_t kWhiteSpacePoints[] = {
+    0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0xA0,   0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
+    0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0xFEFF};
+
+// One item that matches no character (a count can take it, as it cannot take "(?!)").
+constexpr const char* kNothing = "[^\\x{0}-\\x{10FFFF}]";
 constexpr const char* kLineTerminators = "\\n\\r\\x{2028}\\x{2029}";
 constexpr const char* kWhiteSpace =
     "\\t\\n\\x{0B}\\f\\r\\x{20}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}"
@@ -16,23 +24,6 @@ std::string hex(char32_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "\\x{%X}", unsigned(c));
     return buf;
-}
-
-bool decode_utf8(std::string_view s, std::u32string& out) {
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (!len || i + len > s.size()) return false;
-        char32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < len; ++k) {
-            unsigned char t = s[i + k];
-            if ((t & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        out += cp;
-        i += len;
-    }
-    return true;
 }
 
 bool is_digit(char32_t c) {
@@ -57,12 +48,44 @@ bool is_low(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// One item of a character class: a code point (or none, for a lone surrogate that can never
-// match text), or a class escape such as "\d".
+// One item of a character class: a code point (a lone surrogate among them), or a class
+// escape such as "\d".
 struct ClassAtom {
-    enum Kind { Char, Nothing, Shorthand } kind = Char;
+    enum Kind { Char, Shorthand } kind = Char;
     char32_t c = 0;
 };
+
+// The largest count PCRE2 takes in a quantifier; larger ones become nested counts.
+constexpr unsigned long long kMaxCount = 65535;
+// Counts past this are taken as this (a minimum) or as no bound at all (a maximum), as the
+// script language takes them.
+constexpr unsigned long long kCountCap = 0x7FFFFFFF;
+
+// `atom` (one item to PCRE2) exactly n times, as nested counts of at most kMaxCount each.
+std::string repeat_exactly(const std::string& atom, unsigned long long n) {
+    if (n <= kMaxCount) return atom + "{" + std::to_string(n) + "}";
+    std::string block = "(?:" + atom + "{" + std::to_string(kMaxCount) + "})";
+    std::string rest = n % kMaxCount ? atom + "{" + std::to_string(n % kMaxCount) + "}" : "";
+    return repeat_exactly(block, n / kMaxCount) + rest;
+}
+
+// `atom` (one item to PCRE2) 0 to d times, the most first or (lazy) the fewest first. With
+// d = q blocks of kMaxCount plus r: either q blocks and at most r more, or fewer blocks and
+// at most kMaxCount - 1 more.
+std::string repeat_up_to(const std::string& atom, unsigned long long d, bool lazy) {
+    const char* order = lazy ? "?" : "";
+    if (d <= kMaxCount) return atom + "{0," + std::to_string(d) + "}" + order;
+    unsigned long long q = d / kMaxCount, r = d % kMaxCount;
+    std::string block = "(?:" + atom + "{" + std::to_string(kMaxCount) + "})";
+    std::string all_blocks = repeat_exactly(block, q) + atom + "{0," + std::to_string(r) + "}" + order;
+    std::string fewer =
+        repeat_up_to(block, q - 1, lazy) + atom + "{0," + std::to_string(kMaxCount - 1) + "}" + order;
+    return "(?:" + (lazy ? fewer + "|" + all_blocks : all_blocks + "|" + fewer) + ")";
+}
+
+bool is_surrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 class Translator {
   public:
@@ -116,9 +139,15 @@ class Translator {
         append_utf8(out_, c);
     }
 
-    void atom_done(bool quantifiable) { quantifiable_ = quantifiable; }
+    // The atom that ends here started where this term did and holds no capture group.
+    void atom_done(bool quantifiable) {
+        quantifiable_ = quantifiable;
+        atom_start_ = term_start_;
+        atom_captures_ = false;
+    }
 
     void term() {
+        term_start_ = out_.size();
         char32_t c = p_[i_++];
         switch (c) {
         case '\\':
@@ -143,27 +172,26 @@ class Translator {
             group();
             break;
         case ')':
-            if (depth_ == 0) {
-                error_ = "unmatched )";
-                return;
-            }
-            --depth_;
-            out_ += ')';
-            atom_done(true);
+            close_group();
             break;
         case '|':
+            if (!open_.empty()) open_.back().alternatives = true;
             out_ += '|';
             atom_done(false);
             break;
         case '*':
+            quantifier(0, kCountCap + 1);
+            break;
         case '+':
+            quantifier(1, kCountCap + 1);
+            break;
         case '?':
-            quantifier(std::string(1, char(c)));
+            quantifier(0, 1);
             break;
         case '{': {
-            std::string q;
-            if (braced_quantifier(q))
-                quantifier(q);
+            unsigned long long lo = 0, hi = 0;
+            if (braced_quantifier(lo, hi))
+                quantifier(lo, hi);
             else {
                 out_ += "\\{";
                 atom_done(true);
@@ -176,49 +204,97 @@ class Translator {
         }
     }
 
-    void quantifier(const std::string& q) {
+    // A quantifier of lo to hi repeats (hi past kCountCap: no bound) on the atom just written.
+    void quantifier(unsigned long long lo, unsigned long long hi) {
         if (!quantifiable_) {
             error_ = "nothing to repeat";
             return;
         }
-        out_ += q;
-        if (at('?')) {
-            out_ += '?';
-            ++i_;
+        bool lazy = at('?');
+        if (lazy) ++i_;
+        bool unbounded = hi > kCountCap;
+        if (lo <= kMaxCount && (unbounded || hi <= kMaxCount)) {
+            if (unbounded)
+                out_ += lo == 0 ? "*" : lo == 1 ? "+" : "{" + std::to_string(lo) + ",}";
+            else if (lo == 0 && hi == 1)
+                out_ += "?";
+            else
+                out_ += "{" + std::to_string(lo) + (hi == lo ? "" : "," + std::to_string(hi)) + "}";
+        } else {
+            // PCRE2 takes counts up to kMaxCount: nest them. That writes the atom more than
+            // once, which would number a group in it twice.
+            if (atom_captures_) {
+                error_ = "a count above 65535 on a group that captures";
+                return;
+            }
+            std::string atom = out_.substr(atom_start_); // one item of PCRE2's, or a group
+            out_.resize(atom_start_);
+            if (lo) out_ += repeat_exactly(atom, lo);
+            if (unbounded)
+                out_ += atom + "*" + (lazy ? "?" : "");
+            else if (hi > lo)
+                out_ += repeat_up_to(atom, hi - lo, lazy);
+            lazy = false;
         }
+        if (lazy) out_ += '?';
         atom_done(false);
     }
 
     // "{n}", "{n,}" or "{n,m}" right after the "{"; anything else leaves the "{" a literal.
-    bool braced_quantifier(std::string& q) {
+    // hi is past kCountCap for "{n,}".
+    bool braced_quantifier(unsigned long long& lo, unsigned long long& hi) {
         std::size_t k = i_;
-        auto number = [&](std::string& digits) {
-            while (k < p_.size() && is_digit(p_[k]))
-                digits += char(p_[k++]);
-            return !digits.empty();
+        auto number = [&](unsigned long long& n) {
+            std::size_t from = k;
+            n = 0;
+            while (k < p_.size() && is_digit(p_[k])) {
+                n = std::min(n * 10 + (p_[k] - '0'), kCountCap + 1);
+                ++k;
+            }
+            return k > from;
         };
-        std::string lo, hi;
         if (!number(lo)) return false;
-        bool comma = false;
+        hi = lo;
         if (k < p_.size() && p_[k] == ',') {
-            comma = true;
             ++k;
-            number(hi);
+            if (!number(hi)) hi = kCountCap + 1;
         }
         if (k >= p_.size() || p_[k] != '}') return false;
-        if (!hi.empty() && std::stoull(hi.substr(0, 12)) < std::stoull(lo.substr(0, 12))) {
+        if (hi < lo) {
             error_ = "numbers out of order in {} quantifier";
             return true;
         }
+        lo = std::min(lo, kCountCap);
         i_ = k + 1;
-        q = "{" + lo + (comma ? "," : "") + hi + "}";
         return true;
     }
 
+    // Whether a quantifier starts here (nothing is taken).
+    bool quantifier_follows() {
+        if (at('*') || at('+') || at('?')) return true;
+        if (!at('{')) return false;
+        std::size_t at_brace = i_;
+        std::string error = error_;
+        ++i_;
+        unsigned long long lo = 0, hi = 0;
+        bool is = braced_quantifier(lo, hi);
+        i_ = at_brace;
+        error_ = error;
+        return is;
+    }
+
     void group() {
+        OpenGroup g;
+        g.start = out_.size();
+        g.captures_before = captures_;
         if (!at('?')) {
             out_ += '(';
-        } else if (at(':', 1) || at('=', 1) || at('!', 1)) {
+            ++captures_;
+        } else if (at(':', 1)) {
+            g.plain = true;
+            out_ += "(?:";
+            i_ += 2;
+        } else if (at('=', 1) || at('!', 1)) {
             out_ += std::string("(?") + char(p_[i_ + 1]);
             i_ += 2;
         } else if (at('<', 1) && (at('=', 2) || at('!', 2))) {
@@ -234,13 +310,40 @@ class Translator {
                 return;
             }
             out_ += "(?<" + name + ">";
+            ++captures_;
             i_ = k + 1;
         } else {
             error_ = "invalid group";
             return;
         }
         ++depth_;
+        open_.push_back(g);
         atom_done(false);
+    }
+
+    void close_group() {
+        if (depth_ == 0) {
+            error_ = "unmatched )";
+            return;
+        }
+        --depth_;
+        OpenGroup g = open_.back();
+        open_.pop_back();
+        // A "(?:" with one alternative groups nothing when no quantifier follows, or when it
+        // holds one atom: leave it out, so that deep nests of them do not reach PCRE2's limit
+        // on nested groups, and the atom is one item that a large count can take.
+        bool one_atom = quantifiable_ && atom_start_ == g.start + 3;
+        if (g.plain && !g.alternatives && (one_atom || !quantifier_follows())) {
+            out_.erase(g.start, 3);
+            quantifiable_ = true;
+            // The atom is the one it held; otherwise no quantifier follows and none can take it.
+            atom_start_ = one_atom ? g.start : std::string::npos;
+            return;
+        }
+        out_ += ')';
+        quantifiable_ = true;
+        atom_start_ = g.start;
+        atom_captures_ = captures_ > g.captures_before;
     }
 
     // A surrogate pair written as two \u escapes is one character; a lone surrogate is returned as is.
@@ -320,10 +423,17 @@ class Translator {
     }
 
     void emit_char(char32_t v) {
-        if (is_high(v) || is_low(v))
-            out_ += "(?!)"; // UTF-8 text holds no lone surrogates
-        else
+        if (is_surrogate(v)) {
+            out_ += kNothing; // UTF-8 text holds no lone surrogates
+        } else if (v > 0xFFFF && quantifier_follows()) {
+            // A pair of \u escapes is two characters to the script language, and a quantifier
+            // takes the second alone: a lone high surrogate, then a lone low one, repeated.
+            out_ += kNothing;
+            term_start_ = out_.size();
+            out_ += kNothing;
+        } else {
             literal(v);
+        }
     }
 
     void escape() {
@@ -413,13 +523,16 @@ class Translator {
         }
         if (at(']')) {
             ++i_;
-            out_ += negated ? "[\\s\\S]" : "(?!)";
+            out_ += negated ? "[\\s\\S]" : kNothing;
             atom_done(true);
             return;
         }
         std::vector<ClassAtom> atoms;
         std::string body;
-        bool has_not_space = false;
+        // What the class holds of white space, for a class with "\S": the ranges it holds and
+        // whether a class escape holds all white space.
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+        bool all_space = false, has_not_space = false;
         auto next_atom = [&](ClassAtom& a) -> bool {
             char32_t c = p_[i_++];
             if (c != '\\') {
@@ -446,7 +559,7 @@ class Translator {
                     a = {ClassAtom::Char, octal()};
                 }
             } else if (character_escape(c, v, true)) {
-                a = {is_high(v) || is_low(v) ? ClassAtom::Nothing : ClassAtom::Char, v};
+                a = {ClassAtom::Char, v};
             } else if (c == 'c') {
                 a = {ClassAtom::Char, '\\'};
                 --i_; // the "c" follows as its own item
@@ -455,9 +568,20 @@ class Translator {
             }
             return true;
         };
+        // The subject is UTF-8 and holds no surrogates: a lone one matches nothing, and the
+        // surrogates of a range are left out of it.
+        auto put_range = [&](char32_t lo, char32_t hi) {
+            auto add = [&](char32_t from, char32_t to) {
+                if (from > to) return;
+                body += from == to ? hex(from) : hex(from) + "-" + hex(to);
+                ranges.emplace_back(from, to);
+            };
+            add(lo, std::min(hi, char32_t(0xD7FF)));
+            add(std::max(lo, char32_t(0xE000)), hi);
+        };
         auto put = [&](const ClassAtom& a) {
             if (a.kind == ClassAtom::Char) {
-                body += hex(a.c);
+                put_range(a.c, a.c);
             } else if (a.kind == ClassAtom::Shorthand) {
                 if (a.c == 's')
                     body += kWhiteSpace;
@@ -465,6 +589,7 @@ class Translator {
                     has_not_space = true;
                 else
                     body += std::string("\\") + char(a.c);
+                all_space = all_space || a.c == 's' || a.c == 'D' || a.c == 'W';
             }
         };
         while (true) {
@@ -487,7 +612,7 @@ class Translator {
                         error_ = "range out of order in character class";
                         return;
                     }
-                    body += hex(a.c) + "-" + hex(b.c);
+                    put_range(a.c, b.c);
                 } else {
                     // A range with a class escape at either end is the items and a literal "-".
                     put(a);
@@ -499,13 +624,20 @@ class Translator {
             put(a);
         }
         if (!has_not_space) {
-            out_ += body.empty() ? (negated ? "[\\s\\S]" : "(?!)") : (negated ? "[^" : "[") + body + "]";
-        } else if (!negated) {
-            out_ += body.empty() ? std::string("[^") + kWhiteSpace + "]"
-                                 : "(?:[" + body + "]|[^" + kWhiteSpace + "])";
+            out_ += body.empty() ? (negated ? "[\\s\\S]" : kNothing) : (negated ? "[^" : "[") + body + "]";
         } else {
-            // Not (body or non-space): white space that is not in body.
-            out_ += (body.empty() ? std::string() : "(?![" + body + "])") + "[" + kWhiteSpace + "]";
+            // The class and "\S": every character but the white space the class leaves out.
+            std::string left_out;
+            for (char32_t w : kWhiteSpacePoints) {
+                bool in = all_space;
+                for (auto& r : ranges)
+                    in = in || (w >= r.first && w <= r.second);
+                if (!in) left_out += hex(w);
+            }
+            if (left_out.empty())
+                out_ += negated ? kNothing : "[\\s\\S]";
+            else
+                out_ += (negated ? "[" : "[^") + left_out + "]";
         }
         atom_done(true);
     }
@@ -519,6 +651,18 @@ class Translator {
     bool named_ = false;
     int depth_ = 0;
     bool quantifiable_ = false;
+    // The groups open at i_: where each starts in out_, the capture groups written before it,
+    // whether it is a plain "(?:" and whether it has more than one alternative.
+    struct OpenGroup {
+        std::size_t start = 0;
+        unsigned long long captures_before = 0;
+        bool plain = false, alternatives = false;
+    };
+    std::vector<OpenGroup> open_;
+    unsigned long long captures_ = 0; // capture groups written so far
+    std::size_t term_start_ = 0;      // where the current term starts in out_
+    std::size_t atom_start_ = 0;      // where the atom a quantifier would take starts in out_
+    bool atom_captures_ = false;      // whether that atom holds a capture group
 };
 
 } // namespace

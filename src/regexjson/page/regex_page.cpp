@@ -9,6 +9,7 @@
 #include "regexjson/page/regex_pending.h"
 #include "regexjson/regex_object.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ std::atomic<int> g_regex_threads_done{0};
 
 namespace {
 
-// The input panel's purpose: "替换" or "获取网络源码" (the label's tag on the original form;
-// the runtime's label has no tag, so the page keeps it). UI thread only.
+// The input panel's purpose: "替换" or "获取网络源码". The runtime's labels have no tag to
+// carry it, so the page keeps it here; the confirm handler reads it. UI thread only.
 Text g_input_panel_tag;
 // Find state of on_regex_find_clicked (UI thread only).
 Text g_find_last_text;
@@ -62,6 +63,11 @@ Text gbk_replace_all(const Text& text, const Text& from, const Text& to) {
 const Text& line_break_mark() {
     static const Text mark = "【#换行符标志】"_gbk;
     return mark;
+}
+
+// What the page says when a call's backtracking went past the matcher's budget.
+Text match_stopped_text() {
+    return "【正则匹配中止】回溯次数超出限制，请检查正则语句是否有误！"_gbk;
 }
 
 void show_info(const Text& text, const Text& title) {
@@ -113,12 +119,16 @@ void regex_match_thread() {
     if (!regex.execute(pattern, source, case_sensitive, multiline, global, false)) {
         // A pattern that backtracks without end is stopped by the matcher's limit; say so
         // rather than blame the pattern's syntax.
-        show_info(regex.stopped_by_limit() ? "【正则匹配中止】回溯次数超出限制，请检查正则语句是否有误！"_gbk
+        show_info(regex.stopped_by_limit() ? match_stopped_text()
                                            : "【正则创建失败】请检查正则语句是否有误！"_gbk,
                   "提示"_gbk);
         ++g_regex_threads_done;
         return;
     }
+    // A second click may start a second run before the first has shown its result; each run
+    // puts its result into the list whole, columns and rows, before the other begins to.
+    static std::mutex list_in_use;
+    std::lock_guard<std::mutex> hold(list_in_use);
     ui::ctl("选择夹3").set_current(2);
     ui::Unit button = ui::ctl("超级按钮_匹配");
     button.set_enabled(false);
@@ -191,6 +201,7 @@ int on_input_panel_confirm_clicked(ui::Event&) {
                       false);
         ui::ctl("编辑框_替换结果").set_text(regex.replace(ui::ctl("编辑框_输入框").text()));
         ui::ctl("选择夹3").set_current(3);
+        if (regex.stopped_by_limit()) show_info(match_stopped_text(), "提示"_gbk);
     }
     return 1;
 }

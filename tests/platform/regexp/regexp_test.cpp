@@ -204,9 +204,140 @@ TEST(RegExpDialect, MatchesAsTheScriptLanguage) {
             << "/" << c.pattern << "/" << c.flags << " on " << c.subject;
 }
 
+// Surrogate escapes: the subject (UTF-8, from GBK) holds no surrogates, so the surrogate part
+// of a class matches nothing and the rest of the class keeps its meaning.
+const ExecCase kSurrogateCases[] = {
+    {"[\\ud800-\\udbff][\\udc00-\\udfff]"sv, "g"sv, "a--b"sv, ""sv},
+    {"[\\u4e00-\\udfff]"sv, "g"sv, "中-文"sv, "\"中\"@0 \"文\"@2"sv},
+    {"[\\ud800-\\udfffa-c]+"sv, "g"sv, "abc-"sv, "\"abc\"@0"sv},
+    {"[^\\ud800-\\udfff]+"sv, "g"sv, "ab-中"sv, "\"ab-中\"@0"sv},
+    {"[^\\ud800-\\udbff][\\udc00-\\udfff]?"sv, "g"sv, "a中"sv, "\"a\"@0 \"中\"@1"sv},
+    {"[\\ud800]|[^\\udc00]"sv, "g"sv, "ab"sv, "\"a\"@0 \"b\"@1"sv},
+    {"[a-\\ud800]+"sv, "g"sv, "az中-"sv, "\"az中\"@0"sv},
+    {"[\\d-\\ud800]"sv, "g"sv, "1-x"sv, "\"1\"@0 \"-\"@1"sv},
+    {"[\\udc00-\\uffff]+"sv, "g"sv, "a\ue000\uffefb"sv, "\"\ue000\uffef\"@1"sv},
+    {"[\\u0000-\\uffff]+"sv, "g"sv, "a中\u3000"sv, "\"a中\u3000\"@0"sv},
+    {"[\\ud83c-\\ud83e][\\udc00-\\udfff]|[\\u2600-\\u27ff]"sv, "g"sv, "晴☀天✈-"sv, "\"☀\"@1 \"✈\"@3"sv},
+    {"[\\ud800-\\udbff][\\udc00-\\udfff]|\\w+"sv, "gi"sv, "中Ab1_-"sv, "\"Ab1_\"@1"sv},
+    // The usual emoji-stripping pattern.
+    {"(?:[\\u2700-\\u27bf]|(?:\\ud83c[\\udde6-\\uddff]){2}|[\\ud800-\\udbff][\\udc00-\\udfff]|"
+     "[\\u0023-\\u0039]\\ufe0f?\\u20e3|\\u3299|\\u3297|\\u303d|\\u3030|\\u24c2|\\ud83c[\\udd70-\\udd71]|"
+     "\\ud83c[\\udd7e-\\udd7f]|\\ud83c\\udd8e|\\ud83c[\\udd91-\\udd9a]|\\ud83c[\\udde6-\\uddff]|"
+     "\\ud83c[\\ude01-\\ude02]|\\ud83c\\ude1a|\\ud83c\\ude2f|\\ud83c[\\ude32-\\ude3a]|"
+     "\\ud83c[\\ude50-\\ude51]|\\u203c|\\u2049|[\\u25aa-\\u25ab]|\\u25b6|\\u25c0|[\\u25fb-\\u25fe]|"
+     "\\u00a9|\\u00ae|\\u2122|\\u2139|\\ud83c\\udc04|[\\u2600-\\u26FF]|\\u2b05|\\u2b06|\\u2b07|\\u2b1b|"
+     "\\u2b1c|\\u2b50|\\u2b55|\\u231a|\\u231b|\\u2328|\\u23cf|[\\u23e9-\\u23f3]|[\\u23f8-\\u23fa]|"
+     "\\ud83c\\udccf|\\u2934|\\u2935|[\\u2190-\\u21ff])"sv,
+     "g"sv, "好✂a©b®™↔中#\u20e3文\u3030"sv,
+     "\"✂\"@1 \"©\"@3 \"®\"@5 \"™\"@6 \"↔\"@7 \"#\u20e3\"@9 \"\u3030\"@12"sv},
+};
+
+TEST(RegExpDialect, SurrogateEscapesInClassesMatchAsTheScriptLanguage) {
+    for (auto& c : kSurrogateCases)
+        EXPECT_EQ(run(c.pattern, c.flags, c.subject), c.expected) << "/" << c.pattern << "/" << c.flags;
+}
+
+std::string repeated(std::string_view piece, std::size_t n) {
+    std::string s;
+    s.reserve(piece.size() * n);
+    for (std::size_t i = 0; i < n; ++i)
+        s += piece;
+    return s;
+}
+
+std::string nested(std::string_view open, std::string_view inner, std::string_view close, std::size_t n) {
+    return repeated(open, n) + std::string(inner) + repeated(close, n);
+}
+
+// Where and how long (UTF-16 units) each match is, for matches too long to list.
+std::string spans(const std::string& pattern, const std::string& subject) {
+    RegExp re;
+    re.Pattern = pattern;
+    re.Global = true;
+    auto m = re.Execute(subject);
+    if (!m) return "error: " + re.error_message();
+    std::string out;
+    for (int i = 0; i < m->Count(); ++i)
+        out += (i ? " " : "") + std::to_string(m->Item(i).FirstIndex()) + "+" +
+               std::to_string(m->Item(i).Length());
+    return out;
+}
+
+// Patterns past PCRE2's own bounds that the script language takes: counts above 65535,
+// deep nests of groups. Expected spans as the script language gives them.
+TEST(RegExpDialect, LargeCountsAndDeepNestsMatchAsTheScriptLanguage) {
+    struct Case {
+        std::string pattern, subject, expected;
+    } cases[] = {
+        {"a{65536}", std::string(65537, 'a'), "0+65536"},
+        {"a{65536}", std::string(65535, 'a'), ""},
+        {"[\\s\\S]{70000}", repeated("ab\n中", 35001), "0+70000 70000+70000"},
+        {"a{65536,}", std::string(70000, 'a'), "0+70000"},
+        {"a{0,70000}", std::string(140005, 'a'), "0+70000 70000+70000 140000+5 140005+0"},
+        {"a{0,70000}?b", std::string(70001, 'a') + "b", "1+70001"},
+        {"a{2,70000}?", "aaaaa", "0+2 2+2"},
+        {".{65536,70000}", std::string(200000, 'a'), "0+70000 70000+70000"},
+        {"\\d{1,131071}x", std::string(131073, '1') + "x", "2+131072"},
+        {"x{1,200000}?y", std::string(150000, 'x') + "y", "0+150001"},
+        // Groups repeated this often compile past the 8-bit library's size.
+        {"(?:ab|c){65536}", std::string(65537, 'c'), "0+65536"},
+        {"(?:a|bc){70000}d", repeated("bc", 3) + std::string(69997, 'a') + "d", "0+70004"},
+        {nested("(?:", "a", ")", 5000), "xa", "1+1"},
+        {nested("(?:", "a|b", ")", 5000), "xab", "1+1 2+1"},
+        {nested("(?:a|", "b", ")", 500), "xab", "1+1 2+1"},
+        {nested("(?:", "a", ")+", 500), "xaa", "1+2"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(spans(c.pattern, c.subject), c.expected) << c.pattern.substr(0, 40);
+
+    // Nested capture groups: every one takes part.
+    for (std::size_t depth : {std::size_t(300), std::size_t(RegExp::kMaxNesting)}) {
+        RegExp re;
+        re.Pattern = nested("(", "a", ")", depth);
+        auto m = re.Execute("xa");
+        ASSERT_NE(m, nullptr) << depth << ": " << re.error_message();
+        ASSERT_EQ(m->Count(), 1);
+        EXPECT_EQ(m->Item(0).FirstIndex(), 1u);
+        ASSERT_EQ(m->Item(0).SubMatches().Count(), int(depth));
+        EXPECT_EQ(m->Item(0).SubMatches().Item(int(depth) - 1), "a");
+    }
+}
+
+// A 20,000-way alternation compiles past the 8-bit library's size: it is searched through the
+// 32-bit library, with the same offsets, groups and UTF-16 indices.
+TEST(RegExpDialect, AlternationOfTwentyThousandMatchesAsTheScriptLanguage) {
+    std::string alternatives;
+    for (int i = 0; i < 20000; ++i)
+        alternatives += (i ? "|词" : "词") + std::to_string(i) + "(?=\\b)";
+    const std::string pattern = "(" + alternatives + ")(文)?";
+    const std::string subject = "a词19999文 词5 𝌆词77x";
+    EXPECT_EQ(run(pattern, "g", subject), "\"词19999文\"@1(\"词19999\",\"文\") \"词5\"@9(\"词5\",~)");
+    // The same object again, on another subject: no UTF-32 form of the last one is kept.
+    RegExp re;
+    re.Pattern = pattern;
+    re.Global = true;
+    for (const char* text : {"词1 词2", "x词3"}) {
+        auto m = re.Execute(text);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->Item(0).Value(), text[0] == 'x' ? "词3" : "词1");
+    }
+    EXPECT_EQ(re.Replace("词7 词8", "[$1]"), "[词7] [词8]");
+}
+
+// Past the bounds documented with RegExp::kMaxNesting the pattern is refused as invalid.
+TEST(RegExpDialect, PastTheDocumentedBoundsPatternsAreRefused) {
+    for (const std::string& p : {nested("(", "a", ")", RegExp::kMaxNesting + 1),
+                                 nested("(?:a|", "b", ")", 501), std::string("(a){70000}")}) {
+        RegExp re;
+        re.Pattern = p;
+        EXPECT_EQ(re.Execute("a"), nullptr) << p.substr(0, 40);
+        EXPECT_EQ(re.error(), RegExpError::Syntax) << p.substr(0, 40);
+    }
+}
+
 TEST(RegExpDialect, RejectsWhatTheScriptLanguageRejects) {
     for (auto p : {"a++", "*a", "(?i)a", "[z-a]", "(", "a)", "a{2,1}", "a**", "\\", "[a", "(?P<x>a)",
-                   "a{1}{2}", "|*", "^*"}) {
+                   "a{1}{2}", "|*", "^*", "[\\udfff-\\ud800]", "[\\udc00-\\ud800]+"}) {
         RegExp re;
         re.Pattern = p;
         EXPECT_EQ(re.Execute("a"), nullptr) << p;
@@ -293,6 +424,60 @@ TEST(RegExpLimits, RunawayBacktrackingStopsWithAnError) {
     // The same object still works afterwards.
     re.Pattern = "a+";
     EXPECT_NE(re.Execute("aaa"), nullptr);
+}
+
+std::string blocks(std::size_t n, const std::string& block) {
+    std::string s;
+    s.reserve(n * block.size());
+    for (std::size_t i = 0; i < n; ++i)
+        s += block;
+    return s;
+}
+
+// Each search of this pattern backtracks a few million steps and then finds the "b": the
+// budget of the whole call stops it, however the call searches (in one loop, or in parts on
+// the worker threads past parallel_from).
+TEST(RegExpLimits, HeavyBacktrackingAtEveryMatchStopsTheCall) {
+    const std::string block = std::string(22, 'a') + "b";
+    for (std::size_t n : {100u, 1000u, 45000u, 100000u}) {
+        std::string subject = blocks(n, block);
+        RegExp re;
+        re.Pattern = "(a+)+$|b";
+        re.Global = true;
+        EXPECT_EQ(re.Execute(subject), nullptr) << n;
+        EXPECT_EQ(re.error(), RegExpError::MatchLimit) << n;
+        EXPECT_EQ(re.Replace(subject, "x"), "") << n;
+        EXPECT_EQ(re.error(), RegExpError::MatchLimit) << n;
+        // One search is within the budget: Test and a search that is not global find the "b".
+        EXPECT_TRUE(re.Test(subject)) << n;
+        re.Global = false;
+        auto one = re.Execute(subject);
+        ASSERT_NE(one, nullptr) << n;
+        EXPECT_EQ(one->Item(0).FirstIndex(), 22u) << n;
+    }
+}
+
+// Ordinary patterns whose searches take a thousand steps and more each (lazy spans over long
+// lines) keep going over a large subject, where their steps add up to more than the base:
+// the budget grows with the subject.
+TEST(RegExpLimits, OrdinaryPatternsOnLargeSubjectsAreNotStopped) {
+    const std::string line = "<p>" + std::string(1100, 'x') + "</p>\n";
+    std::string subject = blocks(30000, line); // 33 MB
+    struct Case {
+        const char* pattern;
+        int matches;
+    } cases[] = {
+        {"<p>[\\s\\S]*?</p>", 30000}, {"<p>(.)*?</p>", 30000}, {"(?:x|y)+?<", 30000}, {"^.*$", 30001}};
+    for (auto& c : cases)
+        for (std::size_t from : {std::size_t(-1), std::size_t(0)}) {
+            RegExp re;
+            re.Pattern = c.pattern;
+            re.Global = re.Multiline = true;
+            re.parallel_from = from;
+            auto m = re.Execute(subject);
+            ASSERT_NE(m, nullptr) << c.pattern << ": " << re.error_message();
+            EXPECT_EQ(m->Count(), c.matches) << c.pattern;
+        }
 }
 
 TEST(RegExpLimits, DeepRecursionDoesNotOverflow) {

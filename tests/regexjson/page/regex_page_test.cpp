@@ -148,6 +148,64 @@ TEST_F(RegexPageTest, NoMatchAndFailures) {
     EXPECT_TRUE(ui::ctl("超级按钮_匹配").enabled());
 }
 
+// A pattern that backtracks heavily at every match, through 匹配 and through the replace
+// panel: each ends with the abort message, and the page goes on working.
+TEST_F(RegexPageTest, HeavyBacktrackingAtEveryMatchIsStopped) {
+    const Text block = Text(22, 'a') + "b";
+    for (int n : {100, 1000, 45000}) {
+        Text source;
+        for (int i = 0; i < n; ++i)
+            source += block;
+        boxes.clear();
+        match("(a+)+$|b", source);
+        ASSERT_EQ(boxes.size(), 1u) << n;
+        EXPECT_EQ(boxes[0].text, gbk("【正则匹配中止】回溯次数超出限制，请检查正则语句是否有误！")) << n;
+        EXPECT_TRUE(ui::ctl("超级按钮_匹配").enabled()) << n;
+
+        ui::ctl("超级按钮_替换").click();
+        ui::ctl("编辑框_输入框").set_text("x");
+        ui::ctl("超级按钮_输入框_确认").click();
+        ASSERT_EQ(boxes.size(), 2u) << n;
+        EXPECT_EQ(boxes[1].text, boxes[0].text) << n;
+        EXPECT_EQ(ui::ctl("编辑框_替换结果").text(), "") << n;
+
+        match("b", source);
+        EXPECT_EQ(boxes.size(), 2u) << n;
+        EXPECT_EQ(ui::ctl("超级列表框_匹配结果").count(), n);
+        EXPECT_EQ(cell(n - 1, 1), "b");
+    }
+}
+
+// Two runs started back to back: the list shows one run's result whole, its columns with its
+// rows, whichever run comes last (and whatever columns the list had before).
+TEST_F(RegexPageTest, TwoQuickRunsLeaveOneRunsColumns) {
+    Text source;
+    for (int i = 0; i < 20000; ++i)
+        source += "k" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+    ui::ctl("编辑框_源文本").set_text(source);
+    ui::ctl("选择框_全局").set_checked(true);
+    ui::ctl("选择框_多行模式").set_checked(true);
+    ui::Unit list = ui::ctl("超级列表框_匹配结果");
+    for (int round = 0; round < 8; ++round) {
+        if (round % 2) match("(k)(\\d+)=v(\\d+)", "k1=v1"); // a list with more columns before
+        ui::ctl("编辑框_正则文本").set_text("k(\\d+)=v(\\d+)");
+        ui::ctl("编辑框_源文本").set_text(source);
+        int before = g_regex_threads_done;
+        ui::ctl("超级按钮_匹配").click();
+        ui::ctl("超级按钮_匹配").click();
+        wait_for_thread(before + 1);
+        ASSERT_EQ(list.column_count(), 4) << round;
+        EXPECT_EQ(column_titles(),
+                  (std::vector<std::string>{"序号", "匹配文本", "子匹配文本1", "子匹配文本2"}))
+            << round;
+        ASSERT_EQ(list.count(), 20000) << round;
+        EXPECT_EQ(cell(19999, 0), "20000");
+        EXPECT_EQ(cell(19999, 2), "19999");
+        EXPECT_EQ(cell(19999, 3), "19999");
+        EXPECT_TRUE(ui::ctl("超级按钮_匹配").enabled());
+    }
+}
+
 TEST_F(RegexPageTest, AHundredThousandMatches) {
     match("a", Text(100000, 'a'));
     ui::Unit list = ui::ctl("超级列表框_匹配结果");
