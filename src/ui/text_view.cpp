@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace ui {
@@ -25,6 +27,7 @@ constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoi
 constexpr std::size_t kCachedLines = 4096;
 constexpr std::size_t kUndoBytes = 64u << 20;
 constexpr int kDbcsTrails = 191; // 0x40..0xFE
+constexpr std::size_t kNeedsBar = 256u << 10; // bytes no edit box shows without scrolling
 
 bool is_lead(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
@@ -242,7 +245,10 @@ void TextView::set_wrap(bool wrap) {
 void TextView::reset_metrics() {
     QFontMetricsF fm(font());
     for (int c = 0; c < 128; ++c)
+    {
         ascii_[c] = c >= 0x20 && c < 0x7F ? fm.horizontalAdvance(QChar(c)) : 0;
+        ascii64_[c] = int(std::lround(ascii_[c] * 64));
+    }
     other_ = fm.horizontalAdvance(QChar('?'));
     euro_ = fm.horizontalAdvance(QChar(0x20AC));
     tab_ = std::max(1.0, fm.horizontalAdvance(QChar(' ')) * 8);
@@ -283,7 +289,13 @@ QChar TextView::char_at(std::size_t p, int n) const {
 }
 
 double TextView::wrap_width() const {
-    return std::max(2.0 * tab_ / 8, double(viewport()->width() - 2 * kMargin));
+    int w = viewport()->width() - 2 * kMargin;
+    // A text this long needs the vertical bar: wrapping it for the width the bar leaves from the
+    // start saves laying it out again when the bar comes.
+    if (doc_.size() > kNeedsBar && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        !verticalScrollBar()->isVisible())
+        w -= verticalScrollBar()->sizeHint().width();
+    return std::max(2.0 * tab_ / 8, double(w));
 }
 
 const TextView::LineInfo& TextView::info(std::size_t line) const {
@@ -299,8 +311,28 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
     li.rows.push_back(s);
     li.marks.emplace_back(s, 0.0);
     double x = 0;
-    std::size_t row = s, space = Text::npos;
+    std::size_t row = s, space = Text::npos, next_mark = s + kMarkEvery;
+    const unsigned char* d = reinterpret_cast<const unsigned char*>(doc_.data());
     for (std::size_t p = s; p < e;) {
+        // Printable ASCII, the bulk of long lines, takes the short way.
+        // Font advances are whole 64ths of a pixel, so integers add them exactly, and faster.
+        std::size_t run_end = std::min(e, next_mark);
+        std::int64_t xf = std::llround(x * 64);
+        const std::int64_t wwf = wrap_ ? std::int64_t(ww * 64) : INT64_MAX;
+        while (p < run_end && d[p] >= 0x20 && d[p] < 0x7F) {
+            const int wf = ascii64_[d[p]];
+            if (xf + wf > wwf && p > row) break;
+            xf += wf;
+            if (d[p] == ' ') space = p + 1;
+            ++p;
+        }
+        x = double(xf) / 64;
+        li.width = std::max(li.width, x);
+        if (p >= next_mark) {
+            li.marks.emplace_back(p, x);
+            next_mark = p + kMarkEvery;
+        }
+        if (p >= e) break;
         int n = step(p);
         double w = advance(p, n, x);
         if (wrap_ && x + w > ww && p > row) {
@@ -322,7 +354,10 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
         char c = doc_[p];
         p += std::size_t(n);
         if (c == ' ' || c == '\t') space = p;
-        if (p - li.marks.back().first >= kMarkEvery) li.marks.emplace_back(p, x);
+        if (p >= next_mark) {
+            li.marks.emplace_back(p, x);
+            next_mark = p + kMarkEvery;
+        }
     }
     return cache_.emplace(line, std::move(li)).first->second;
 }

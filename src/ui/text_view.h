@@ -130,6 +130,7 @@ class TextView : public QAbstractScrollArea {
 
     // Metrics.
     double ascii_[128] = {};
+    int ascii64_[128] = {}; // the same in 64ths of a pixel
     double other_ = 0, euro_ = 0, tab_ = 0;
     int line_h_ = 16, ascent_ = 12;
     mutable std::vector<float> dbcs_w_;       // per GBK double-byte code, -1 unmeasured
