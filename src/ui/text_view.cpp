@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <climits>
 #include <cstdint>
@@ -197,8 +198,9 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
     if (changed) changed();
 }
 
-void TextView::set_text(Text t) {
-    doc_ = std::move(t);
+void TextView::set_text(const Text& t) {
+    Text().swap(doc_); // the old text goes before the new one comes: one text's memory at a time
+    doc_ = t;
     lines_.assign(1, 0);
     const char* b = doc_.data();
     const char* e = b + doc_.size();
@@ -598,9 +600,14 @@ bool TextView::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         // Editing keys belong to the box, not to a menu's shortcut.
         auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool typing = plain && !k->text().isEmpty() && k->text()[0].isPrint();
+        static const int editing[] = {Qt::Key_Left, Qt::Key_Right,    Qt::Key_Up,        Qt::Key_Down,
+                                      Qt::Key_Home, Qt::Key_End,      Qt::Key_PageUp,    Qt::Key_PageDown,
+                                      Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter};
         if (k == QKeySequence::Copy || k == QKeySequence::Paste || k == QKeySequence::Cut ||
-            k == QKeySequence::SelectAll || k == QKeySequence::Undo ||
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            k == QKeySequence::SelectAll || k == QKeySequence::Undo || typing ||
+            (plain && std::find(std::begin(editing), std::end(editing), k->key()) != std::end(editing))) {
             e->accept();
             return true;
         }
