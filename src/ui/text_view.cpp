@@ -581,14 +581,16 @@ void TextView::select_word(std::size_t pos) {
         return step(p) == 2 || std::isalnum(c) || c == '_';
     };
     std::size_t line = line_of(pos), ls = lines_[line], le = line_content_end(line);
-    std::size_t a = std::min(pos, le), b = a;
-    if (a < le && word(a)) {
-        while (a > ls && word(prev_char(a)))
-            a = prev_char(a);
+    std::size_t at = std::min(char_start(pos), le), a = at, b = at;
+    if (at < le && word(at)) {
+        // The word's start, found forwards: GBK cannot be stepped backwards cheaply.
+        a = ls;
+        for (std::size_t p = ls; p < at; p = next_char(p))
+            if (!word(p)) a = next_char(p);
         while (b < le && word(b))
             b = next_char(b);
-    } else if (a < le) {
-        b = next_char(a);
+    } else if (at < le) {
+        b = next_char(at);
     }
     anchor_ = a;
     move_caret(b, true);
