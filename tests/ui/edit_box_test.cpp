@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <atomic>
 #include <string>
@@ -195,6 +196,16 @@ TEST_F(EditBoxTest, TypingPastingAndReadOnly) {
     box.add_text("!");
     EXPECT_EQ(box.text(), "\r\nax\r\n中b!"_gbk) << "the program still writes";
     box.set_read_only(false);
+
+    // A double click selects the word under the mouse, however long it is.
+    const Text word(2u << 20, 'y');
+    box.set_text("x " + word + " z");
+    show();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(40, 6), w->viewport()->mapToGlobal(QPointF(40, 6)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->viewport(), &dbl);
+    EXPECT_EQ(box.sel_start(), 2);
+    EXPECT_TRUE(box.selected_text() == word);
 }
 
 } // namespace
