@@ -204,7 +204,8 @@ void run_busy(const std::function<void()>& work) {
         }
         done = true;
         // Wakes the loop below, which may be waiting for events.
-        QMetaObject::invokeMethod(g_app, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            g_app, [] {}, Qt::QueuedConnection);
     });
     while (!done)
         QApplication::processEvents(kBusyEvents | QEventLoop::WaitForMoreEvents);

@@ -27,7 +27,7 @@ constexpr int kMargin = 3;
 constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoints
 constexpr std::size_t kCachedLines = 4096;
 constexpr std::size_t kUndoBytes = 64u << 20;
-constexpr int kDbcsTrails = 191; // 0x40..0xFE
+constexpr int kDbcsTrails = 191;              // 0x40..0xFE
 constexpr std::size_t kNeedsBar = 256u << 10; // bytes no edit box shows without scrolling
 
 bool is_lead(unsigned char c) {
@@ -122,8 +122,9 @@ std::size_t TextView::char_start(std::size_t pos) const {
         }
     if (sync == ls && pos - ls > 256) {
         const auto& m = info(line).marks;
-        auto it = std::upper_bound(m.begin(), m.end(), pos,
-                                   [](std::size_t v, const std::pair<std::size_t, double>& e) { return v < e.first; });
+        auto it = std::upper_bound(
+            m.begin(), m.end(), pos,
+            [](std::size_t v, const std::pair<std::size_t, double>& e) { return v < e.first; });
         if (it != m.begin()) sync = std::max(sync, std::prev(it)->first);
     }
     for (std::size_t p = sync;;) {
@@ -174,8 +175,8 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
     for (auto it = last; it != lines_.end(); ++it)
         *it = std::size_t(std::ptrdiff_t(*it) + delta);
     std::vector<std::size_t> fresh;
-    for (const char* p = t.data(); (p = static_cast<const char*>(std::memchr(p, '\n', t.size() - std::size_t(p - t.data()))));
-         ++p)
+    for (const char* p = t.data();
+         (p = static_cast<const char*>(std::memchr(p, '\n', t.size() - std::size_t(p - t.data())))); ++p)
         fresh.push_back(from + std::size_t(p - t.data()) + 1);
     auto at = lines_.erase(first, last);
     lines_.insert(at, fresh.begin(), fresh.end());
@@ -246,8 +247,7 @@ void TextView::set_wrap(bool wrap) {
 
 void TextView::reset_metrics() {
     QFontMetricsF fm(font());
-    for (int c = 0; c < 128; ++c)
-    {
+    for (int c = 0; c < 128; ++c) {
         ascii_[c] = c >= 0x20 && c < 0x7F ? fm.horizontalAdvance(QChar(c)) : 0;
         ascii64_[c] = int(std::lround(ascii_[c] * 64));
     }
@@ -264,7 +264,8 @@ void TextView::reset_metrics() {
 double TextView::advance(std::size_t p, int n, double x) const {
     auto c = static_cast<unsigned char>(doc_[p]);
     if (n == 2) {
-        std::size_t i = std::size_t(c - 0x81) * kDbcsTrails + (static_cast<unsigned char>(doc_[p + 1]) - 0x40);
+        std::size_t i =
+            std::size_t(c - 0x81) * kDbcsTrails + (static_cast<unsigned char>(doc_[p + 1]) - 0x40);
         if (dbcs_w_[i] < 0) {
             // First sight of this character: its text and width, kept for the next million.
             QString s = qs_utf8(codepage::gbk_to_utf8(doc_.substr(p, 2)));
@@ -405,8 +406,9 @@ std::pair<std::size_t, double> TextView::enter_row(const Row& r, double x) const
     double px = 0;
     if (!wrap_) {
         const auto& m = info(r.line).marks;
-        auto it = std::upper_bound(m.begin(), m.end(), x,
-                                   [](double v, const std::pair<std::size_t, double>& e) { return v < e.second; });
+        auto it =
+            std::upper_bound(m.begin(), m.end(), x,
+                             [](double v, const std::pair<std::size_t, double>& e) { return v < e.second; });
         if (it != m.begin()) std::tie(p, px) = *std::prev(it);
     }
     for (std::size_t e = row_end(r); p < e;) {
@@ -425,8 +427,9 @@ double TextView::x_of(std::size_t pos) const {
     double px = 0;
     if (!wrap_) {
         const auto& m = info(r.line).marks;
-        auto it = std::upper_bound(m.begin(), m.end(), pos,
-                                   [](std::size_t v, const std::pair<std::size_t, double>& e) { return v < e.first; });
+        auto it = std::upper_bound(
+            m.begin(), m.end(), pos,
+            [](std::size_t v, const std::pair<std::size_t, double>& e) { return v < e.first; });
         if (it != m.begin()) std::tie(p, px) = *std::prev(it);
     }
     for (std::size_t e = std::min(pos, row_end(r)); p < e;) {
@@ -549,7 +552,8 @@ void TextView::update_scroll_bars() {
     v->setPageStep(std::max(1, int(shown / vscale_)));
     v->setValue(int(top_ / vscale_));
     QScrollBar* h = horizontalScrollBar();
-    const int hmax = wrap_ ? 0 : std::max(0, int(std::ceil(max_width_)) + 2 * kMargin + 2 - viewport()->width());
+    const int hmax =
+        wrap_ ? 0 : std::max(0, int(std::ceil(max_width_)) + 2 * kMargin + 2 - viewport()->width());
     h->setRange(0, hmax);
     h->setPageStep(std::max(1, viewport()->width()));
     h->setSingleStep(20);
@@ -604,8 +608,8 @@ bool TextView::event(QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         const bool typing = plain && !k->text().isEmpty() && k->text()[0].isPrint();
-        static const int editing[] = {Qt::Key_Left, Qt::Key_Right,    Qt::Key_Up,        Qt::Key_Down,
-                                      Qt::Key_Home, Qt::Key_End,      Qt::Key_PageUp,    Qt::Key_PageDown,
+        static const int editing[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
+                                      Qt::Key_Home,      Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
                                       Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter};
         if (k == QKeySequence::Copy || k == QKeySequence::Paste || k == QKeySequence::Cut ||
             k == QKeySequence::SelectAll || k == QKeySequence::Undo || typing ||
@@ -740,7 +744,8 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Home:
         return move_caret(e->modifiers() & Qt::ControlModifier ? 0 : row_start(row_of(caret_)), shift);
     case Qt::Key_End:
-        return move_caret(e->modifiers() & Qt::ControlModifier ? doc_.size() : row_end(row_of(caret_)), shift);
+        return move_caret(e->modifiers() & Qt::ControlModifier ? doc_.size() : row_end(row_of(caret_)),
+                          shift);
     case Qt::Key_Backspace:
         if (!has_sel && !read_only_) anchor_ = prev_char(caret_);
         return type({});

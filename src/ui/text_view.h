@@ -117,7 +117,7 @@ class TextView : public QAbstractScrollArea {
     std::size_t top_ = 0; // the first row shown (a row start)
     int hscroll_ = 0;
     std::size_t vscale_ = 1; // bytes per step of the vertical bar
-    double desired_x_ = -1; // kept across up/down moves
+    double desired_x_ = -1;  // kept across up/down moves
     bool wrap_ = true, read_only_ = false, later_pending_ = false, follow_caret_ = false;
     bool caret_on_ = false;
     QTimer blink_;

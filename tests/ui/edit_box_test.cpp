@@ -44,7 +44,9 @@ class EditBoxTest : public ::testing::Test {
             b.set_text({});
         g_changed = 0;
     }
-    static std::vector<ui::Unit> boxes() { return {ui::ctl("eb", "编辑框_换行"), ui::ctl("eb", "编辑框_不换行")}; }
+    static std::vector<ui::Unit> boxes() {
+        return {ui::ctl("eb", "编辑框_换行"), ui::ctl("eb", "编辑框_不换行")};
+    }
     // Lets the boxes lay out and paint what they show.
     static void show() {
         ui::process_pending_messages();
