@@ -4,6 +4,7 @@
 // page formatting a 50 MB document (the pretty text visible in its box). While each runs, a
 // 10 ms timer on the UI thread keeps ticking: "timer_gap_ms" is the longest wait between two
 // of its ticks. Goals: each at most 5 s from the click to the text shown, gaps at most 250 ms.
+// The regex page's replace over a 20 MB text is timed the same way (gap goal alike).
 #include "bench_json_sample.h"
 #include "regexjson/page/register.h"
 #include "script/page/register.h"
@@ -104,6 +105,32 @@ void BM_JsonPageFormat(benchmark::State& state) {
     ui::ctl("textJson").set_text({});
 }
 BENCHMARK(BM_JsonPageFormat)->Arg(50 << 20)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The regex page's replace over a 20 MB source of lines: every word "item" becomes "项目".
+void BM_RegexPageReplace(benchmark::State& state) {
+    ensure_window();
+    ui::ctl("选择夹_主控制").set_current(5);
+    Text source;
+    for (int i = 0; source.size() < std::size_t(state.range(0)); ++i)
+        source += "item " + std::to_string(i) + " of the source text\r\n";
+    ui::ctl("编辑框_源文本").set_text(source);
+    ui::ctl("编辑框_正则文本").set_text("item");
+    double gap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::ctl("编辑框_替换结果").set_text({});
+        ui::ctl("超级按钮_替换").click(); // shows the input panel
+        ui::ctl("编辑框_输入框").set_text("项目");
+        show_now();
+        state.ResumeTiming();
+        click_with_timer("超级按钮_输入框_确认", gap);
+    }
+    if (ui::ctl("编辑框_替换结果").get_int("text_length") <= state.range(0)) state.SkipWithError("not replaced");
+    state.counters["timer_gap_ms"] = gap;
+    ui::ctl("编辑框_源文本").set_text({});
+    ui::ctl("编辑框_替换结果").set_text({});
+}
+BENCHMARK(BM_RegexPageReplace)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
