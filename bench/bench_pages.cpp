@@ -125,7 +125,8 @@ void BM_RegexPageReplace(benchmark::State& state) {
         state.ResumeTiming();
         click_with_timer("超级按钮_输入框_确认", gap);
     }
-    if (ui::ctl("编辑框_替换结果").get_int("text_length") <= state.range(0)) state.SkipWithError("not replaced");
+    if (ui::ctl("编辑框_替换结果").get_int("text_length") <= state.range(0))
+        state.SkipWithError("not replaced");
     state.counters["timer_gap_ms"] = gap;
     ui::ctl("编辑框_源文本").set_text({});
     ui::ctl("编辑框_替换结果").set_text({});
