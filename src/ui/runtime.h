@@ -51,6 +51,7 @@ class Unit {
     // Common properties.
     Text text() const; // caption, content or current item text, by unit type
     void set_text(const Text& t) const;
+    void set_text(Text&& t) const; // a temporary moves in: a big text is not copied on the UI thread
     void add_text(const Text& t) const; // edit box / editor: append at the end and scroll there
     bool visible() const;
     void set_visible(bool v) const;

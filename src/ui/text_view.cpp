@@ -202,6 +202,15 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
 void TextView::set_text(const Text& t) {
     Text().swap(doc_); // the old text goes before the new one comes: one text's memory at a time
     doc_ = t;
+    text_replaced();
+}
+
+void TextView::set_text(Text&& t) {
+    doc_ = std::move(t);
+    text_replaced();
+}
+
+void TextView::text_replaced() {
     lines_.assign(1, 0);
     const char* b = doc_.data();
     const char* e = b + doc_.size();

@@ -24,6 +24,7 @@ class TextView : public QAbstractScrollArea {
 
     const Text& text() const { return doc_; }
     void set_text(const Text& t); // caret to the start, undo forgotten
+    void set_text(Text&& t);
     void append(const Text& t);   // caret to the end; the view follows once per turn of the loop
     // Replaces [from, to) by t; the caret goes after the inserted text.
     void replace(std::size_t from, std::size_t to, const Text& t);
@@ -78,6 +79,7 @@ class TextView : public QAbstractScrollArea {
     std::size_t prev_char(std::size_t pos) const;
     std::size_t next_char(std::size_t pos) const;
     void edit(std::size_t from, std::size_t to, const Text& t, bool user);
+    void text_replaced(); // after doc_ was given a new text
 
     // Measuring.
     void reset_metrics();

@@ -27,6 +27,7 @@ class MultiEditElement : public Element {
     }
     Text text() const override { return v_->text(); }
     void set_text(const Text& t) override { v_->set_text(t); }
+    void take_text(Text&& t) override { v_->set_text(std::move(t)); }
     void add_text(const Text& t) override { v_->append(t); }
     void set_read_only(bool ro) override { v_->set_read_only(ro); }
     int sel_start() const override { return int(v_->sel_start()); }
