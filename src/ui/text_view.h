@@ -25,7 +25,7 @@ class TextView : public QAbstractScrollArea {
     const Text& text() const { return doc_; }
     void set_text(const Text& t); // caret to the start, undo forgotten
     void set_text(Text&& t);
-    void append(const Text& t);   // caret to the end; the view follows once per turn of the loop
+    void append(const Text& t); // caret to the end; the view follows once per turn of the loop
     // Replaces [from, to) by t; the caret goes after the inserted text.
     void replace(std::size_t from, std::size_t to, const Text& t);
     std::size_t line_count() const { return lines_.size(); }
