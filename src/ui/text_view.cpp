@@ -194,7 +194,9 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
     shift(anchor_);
     shift(caret_);
     shift(top_);
-    top_ = row_start(row_of(top_));
+    // Rows of the lines above the edit stay; the first row shown needs looking at only when the
+    // edit is in its line or above it (a log growing below the view costs nothing here).
+    if (line_of(top_) >= line) top_ = row_start(row_of(top_));
     later();
     if (changed) changed();
 }
