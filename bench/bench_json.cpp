@@ -3,6 +3,7 @@
 // on the same file. The summary at the end gives the speed ratios; goals: at least 2x Python
 // and at least 0.25x simdjson.
 // links: toolbox_regexjson simdjson
+#include "bench_json_sample.h"
 #include "regexjson/json_document.h"
 
 #include <benchmark/benchmark.h>
@@ -20,26 +21,8 @@ namespace {
 
 const std::size_t kTargetBytes = 50u << 20;
 
-// ASCII with "\u" escapes, so that Python and simdjson (both UTF-8 only) read the same bytes.
 std::string generate() {
-    std::string s;
-    s.reserve(kTargetBytes + 4096);
-    s += "{\"generated\":true,\"records\":[\n";
-    for (long i = 0; s.size() < kTargetBytes; ++i) {
-        if (i) s += ",\n";
-        std::string n = std::to_string(i);
-        s += "  {\"id\":" + n + ",\"name\":\"user_" + n + "\",\"email\":\"user" + n +
-             "@example.com\",\"active\":" + (i % 3 ? "true" : "false") +
-             ",\"score\":" + std::to_string(i % 1000) + "." + std::to_string(i % 97) +
-             ",\"tags\":[\"alpha\",\"beta\",\"t" + std::to_string(i % 50) +
-             "\"],\"address\":{\"city\":\"\\u5317\\u4eac\",\"street\":\"" + n +
-             " Main Street\",\"zip\":\"1000" + std::to_string(i % 10) +
-             "\"},\"history\":[{\"ts\":" + std::to_string(1700000000 + i) +
-             ",\"v\":-1.5e+3},{\"ts\":" + std::to_string(1700000100 + i) + ",\"v\":" + std::to_string(i % 7) +
-             "}],\"note\":null,\"text\":\"line\\nwith \\\"quotes\\\"\"}";
-    }
-    s += "\n]}\n";
-    return s;
+    return bench_json_sample(kTargetBytes);
 }
 
 const std::string& file_path() {

@@ -7,7 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -50,6 +54,35 @@ void ensure_app() {
 
 Text line_of(int i) {
     return "第" + std::to_string(i) + "行 some text of the line\r\n";
+}
+
+// Paints every visible control now, as the screen would show them.
+void show_now() {
+    ui::process_pending_messages();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) benchmark::DoNotOptimize(w->grab());
+}
+
+// Peak resident memory of the process, in bytes.
+std::int64_t peak_rss() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+    std::fclose(f);
+    return std::int64_t(kb) * 1024;
+}
+
+// Lines as a pretty-printed JSON answer has them.
+Text json_lines(std::size_t bytes) {
+    Text t;
+    t.reserve(bytes + 128);
+    for (int i = 0; t.size() < bytes; ++i)
+        t += "        {\"id\": " + std::to_string(i) + ", \"name\": \"第" + std::to_string(i) +
+             "项\", \"ok\": true},\r\n";
+    return t;
 }
 
 Text big_text(std::size_t bytes) {
@@ -168,6 +201,58 @@ void BM_EditSetText(benchmark::State& state) {
 }
 BENCHMARK(BM_EditSetText)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
+// A big text set and shown, against the code editor on the same text; "peak_x" is the growth
+// of peak memory over the text's size (the process's peak, so the first run tells).
+template <Text (*Make)(std::size_t)> void set_and_show(benchmark::State& state, const char* box, int page) {
+    ensure_app();
+    ui::Unit e = ui::ctl("b", box);
+    Text t = Make(std::size_t(state.range(0)));
+    ui::ctl("b", "选择夹1").set_current(page);
+    show_now();
+    const std::int64_t before = peak_rss();
+    for (auto _ : state) {
+        e.set_text(t);
+        show_now();
+    }
+    state.counters["peak_x"] = double(peak_rss() - before) / double(t.size());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(t.size()));
+    e.set_text({});
+    show_now();
+}
+Text one_line(std::size_t bytes) {
+    return Text(bytes, 'y');
+}
+void BM_EditSetJson(benchmark::State& state) {
+    set_and_show<json_lines>(state, "编辑框1", 2);
+}
+void BM_EditorSetJson(benchmark::State& state) {
+    set_and_show<json_lines>(state, "代码编辑框1", 4);
+}
+void BM_EditSetOneLine(benchmark::State& state) {
+    set_and_show<one_line>(state, "编辑框_状态", 3);
+}
+BENCHMARK(BM_EditSetJson)->Arg(128 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorSetJson)->Arg(128 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditSetOneLine)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One log line of 20 MB appended to the status box (wrapped) and shown at its end.
+void BM_StatusAddOneLine(benchmark::State& state) {
+    ensure_app();
+    ui::Unit e = ui::ctl("b", "编辑框_状态");
+    const Text line = "->>：计算结果：" + Text(std::size_t(state.range(0)), 'y') + "\r\n";
+    ui::ctl("b", "选择夹1").set_current(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.set_text("->>：代码加载成功！\r\n");
+        show_now();
+        state.ResumeTiming();
+        e.add_text(line);
+        show_now();
+    }
+    e.set_text({});
+}
+BENCHMARK(BM_StatusAddOneLine)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Log lines appended to the status box: each append should cost the same however long it is.
 void BM_StatusAddText(benchmark::State& state) {
     ensure_app();
@@ -177,7 +262,7 @@ void BM_StatusAddText(benchmark::State& state) {
         e.set_text({});
         for (int i = 0; i < state.range(0); ++i)
             e.add_text("->>：" + line_of(i));
-        ui::process_pending_messages();
+        show_now();
     }
     e.set_text({});
 }

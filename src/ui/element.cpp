@@ -268,6 +268,8 @@ std::int64_t Element::get_int(std::string_view p) const {
     if (p == "current") return current();
     if (p == "count") return count();
     if (p == "checked") return checked();
+    if (p == "sel_start") return sel_start();
+    if (p == "sel_length") return sel_length();
     bool own_cursor = widget && widget->testAttribute(Qt::WA_SetCursor);
     if (p == "cursor") return own_cursor ? widget->cursor().shape() : -1;
     if (p == "cursor_hot_x") return own_cursor ? widget->cursor().hotSpot().x() : -1;
@@ -293,6 +295,10 @@ void Element::set_int(std::string_view p, std::int64_t v) {
         set_current(int(v));
     else if (p == "checked")
         set_checked(v != 0);
+    else if (p == "sel_start")
+        set_selection(int(v), 0);
+    else if (p == "sel_length")
+        set_selection(sel_start(), int(v));
     else if (p == "read_only")
         set_read_only(v != 0);
     else if (p == "period")

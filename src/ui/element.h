@@ -58,6 +58,8 @@ class Element {
     // Common properties; the defaults work on `widget`.
     virtual Text text() const { return {}; }
     virtual void set_text(const Text&) {}
+    // set_text of a text the caller gives away; a unit holding big texts keeps it without a copy.
+    virtual void take_text(Text&& t) { set_text(t); }
     virtual void add_text(const Text& t) { set_text(text() + t); }
     virtual bool visible() const;
     virtual void set_visible(bool v);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -180,6 +181,44 @@ void process_pending_messages() {
 
 void start_thread(std::function<void()> fn) {
     std::thread(std::move(fn)).detach();
+}
+
+namespace {
+// User input stays queued (Qt delivers it once the outer loop runs again).
+constexpr auto kBusyEvents = QEventLoop::ExcludeUserInputEvents;
+bool g_keeping_alive = false; // UI thread only
+} // namespace
+
+void run_busy(const std::function<void()>& work) {
+    if (!g_app || !on_ui_thread()) {
+        work();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        // Wakes the loop below, which may be waiting for events.
+        QMetaObject::invokeMethod(
+            g_app, [] {}, Qt::QueuedConnection);
+    });
+    while (!done)
+        QApplication::processEvents(kBusyEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+    QApplication::processEvents(kBusyEvents); // what the work's last calls posted
+    if (failure) std::rethrow_exception(failure);
+}
+
+void keep_window_alive() {
+    if (!g_app || !on_ui_thread() || g_keeping_alive) return;
+    g_keeping_alive = true;
+    QApplication::processEvents(kBusyEvents);
+    g_keeping_alive = false;
 }
 
 void set_message_box_answerer(std::function<int(const Text&, const Text&, int)> f) {

@@ -51,6 +51,7 @@ class Unit {
     // Common properties.
     Text text() const; // caption, content or current item text, by unit type
     void set_text(const Text& t) const;
+    void set_text(Text&& t) const; // a temporary moves in: a big text is not copied on the UI thread
     void add_text(const Text& t) const; // edit box / editor: append at the end and scroll there
     bool visible() const;
     void set_visible(bool v) const;
@@ -250,5 +251,16 @@ constexpr unsigned MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4;
 
 // Threads: a worker that may use the property calls above.
 void start_thread(std::function<void()> fn);
+
+// Long work a handler does by design (formatting a 50 MB JSON text, a replace over a big
+// text): `work` runs on a worker thread while the UI thread keeps painting, running timers and
+// serving other threads' calls; the user's input waits until the work has ended, so no handler
+// starts again meanwhile. Returns when `work` has ended; `work` reaches controls through Units
+// as any worker does. Called off the UI thread, `work` runs in place.
+void run_busy(const std::function<void()>& work);
+// For long work that must stay on the UI thread (a script engine's call): paints, runs timers
+// and serves other threads' calls that are due, without the user's input; does nothing off the
+// UI thread or when called again from what it runs.
+void keep_window_alive();
 
 } // namespace ui

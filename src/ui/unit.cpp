@@ -30,6 +30,10 @@ void Unit::set_text(const Text& t) const {
     call_void(e_, [&](Element& e) { e.set_text(t); });
 }
 
+void Unit::set_text(Text&& t) const {
+    call_void(e_, [&](Element& e) { e.take_text(std::move(t)); });
+}
+
 void Unit::add_text(const Text& t) const {
     call_void(e_, [&](Element& e) { e.add_text(t); });
 }

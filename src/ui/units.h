@@ -17,6 +17,9 @@ void register_view_units();    // tree box, report list, grid
 void register_media_units();   // picture, animation, drawing board, toolbar, file dialog
 void register_builtin_units(); // all of them, once
 
+// The multi-line edit box (unit_edit.cpp), made by the `edit` type's factory.
+std::unique_ptr<Element> make_multiline_edit(const ElementSpec& spec, QWidget* parent);
+
 // A picture file's bytes (png, jpeg, bmp, ico, cur, gif) as a pixmap; null when undecodable.
 QPixmap picture_pixmap(const ByteSet& bytes);
 // A pointer from a .cur file (with its hot spot) or any picture (hot spot in the middle);

@@ -10,11 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTimer>
 
 namespace ui {
@@ -88,139 +86,62 @@ template <class W> class ButtonElement : public Element {
     W* b_;
 };
 
-// ---- edit box: one line (QLineEdit) or many (QPlainTextEdit) ----
+// ---- edit box: one line (QLineEdit); the multi-line box is unit_edit.cpp ----
 class EditElement : public Element {
   public:
     EditElement(const ElementSpec& spec, QWidget* parent) {
         QJsonObject p = spec.props();
-        multi_ = p.value("multiline").toBool(false);
-        if (multi_) {
-            plain_ = new QPlainTextEdit(parent);
-            plain_->setLineWrapMode(p.value("wrap").toBool(true) ? QPlainTextEdit::WidgetWidth
-                                                                 : QPlainTextEdit::NoWrap);
-            int sb = p.value("scrollbars").toInt(2); // 0 none, 1 horizontal, 2 vertical, 3 both
-            plain_->setHorizontalScrollBarPolicy((sb & 1) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-            plain_->setVerticalScrollBarPolicy((sb & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-            QObject::connect(plain_, &QPlainTextEdit::textChanged, [this] { fire("changed"); });
-            widget = plain_;
-        } else {
-            line_ = new QLineEdit(parent);
-            if (p.value("password").toBool()) line_->setEchoMode(QLineEdit::Password);
-            line_->setAlignment(align_of(p.value("align").toInt(0)));
-            QObject::connect(line_, &QLineEdit::textChanged, [this] { fire("changed"); });
-            QObject::connect(line_, &QLineEdit::returnPressed, [this] { fire("return_pressed"); });
-            widget = line_;
-        }
+        line_ = new QLineEdit(parent);
+        if (p.value("password").toBool()) line_->setEchoMode(QLineEdit::Password);
+        line_->setAlignment(align_of(p.value("align").toInt(0)));
+        QObject::connect(line_, &QLineEdit::textChanged, [this] { fire("changed"); });
+        QObject::connect(line_, &QLineEdit::returnPressed, [this] { fire("return_pressed"); });
+        widget = line_;
     }
     void apply_props(const QJsonObject& p) override {
         if (p.contains("read_only")) set_read_only(p.value("read_only").toBool());
-        if (p.contains("max_length") && line_) line_->setMaxLength(p.value("max_length").toInt());
+        if (p.contains("max_length")) line_->setMaxLength(p.value("max_length").toInt());
         Element::apply_props(p);
     }
-    QString qtext() const { return multi_ ? plain_->toPlainText() : line_->text(); }
-    Text text() const override { return gb(qtext(), multi_); }
-    void set_text(const Text& t) override {
-        caret_pending_ = false;
-        if (multi_)
-            plain_->setPlainText(qs(t, true));
-        else
-            line_->setText(qs(t, true));
-    }
-    void add_text(const Text& t) override {
-        if (!multi_) {
-            line_->setText(line_->text() + qs(t, true));
-            return;
-        }
-        // Log lines arrive one call at a time, and moving the caret makes the box scroll there
-        // (a layout each time): the text goes in at the end of the document now, the caret
-        // follows once per turn of the event loop, or at once when the selection is asked for.
-        QTextCursor c(plain_->document());
-        c.movePosition(QTextCursor::End);
-        c.insertText(qs(t, true));
-        if (caret_pending_) return;
-        caret_pending_ = true;
-        QMetaObject::invokeMethod(
-            plain_, [this] { caret_to_end(); }, Qt::QueuedConnection);
-    }
-    void caret_to_end() const {
-        if (!caret_pending_) return;
-        caret_pending_ = false;
-        QTextCursor end = plain_->textCursor();
-        end.movePosition(QTextCursor::End);
-        plain_->setTextCursor(end);
-        plain_->ensureCursorVisible();
-    }
-    void set_read_only(bool ro) override {
-        if (multi_)
-            plain_->setReadOnly(ro);
-        else
-            line_->setReadOnly(ro);
-    }
+    Text text() const override { return gb(line_->text()); }
+    void set_text(const Text& t) override { line_->setText(qs(t, true)); }
+    void add_text(const Text& t) override { line_->setText(line_->text() + qs(t, true)); }
+    void set_read_only(bool ro) override { line_->setReadOnly(ro); }
     std::pair<int, int> qsel() const {
-        caret_to_end();
-        if (!multi_) {
-            if (line_->hasSelectedText()) return {line_->selectionStart(), int(line_->selectedText().size())};
-            return {line_->cursorPosition(), 0};
-        }
-        QTextCursor c = plain_->textCursor();
-        return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+        if (line_->hasSelectedText()) return {line_->selectionStart(), int(line_->selectedText().size())};
+        return {line_->cursorPosition(), 0};
     }
-    int sel_start() const override { return gbk_offset(qtext(), qsel().first, multi_); }
+    int sel_start() const override { return gbk_offset(line_->text(), qsel().first); }
     int sel_length() const override {
         auto [s, n] = qsel();
-        QString t = qtext();
-        return gbk_offset(t, s + n, multi_) - gbk_offset(t, s, multi_);
+        QString t = line_->text();
+        return gbk_offset(t, s + n) - gbk_offset(t, s);
     }
     void set_selection(int start, int length) override {
-        caret_pending_ = false;
-        QString t = qtext();
-        int s = qt_offset(t, start, multi_);
-        int e = length < 0 ? int(t.size()) : qt_offset(t, start + length, multi_);
-        if (!multi_) {
-            line_->setSelection(s, e - s);
-            return;
-        }
-        QTextCursor c = plain_->textCursor();
-        c.setPosition(s);
-        c.setPosition(e, QTextCursor::KeepAnchor);
-        plain_->setTextCursor(c);
+        QString t = line_->text();
+        int s = qt_offset(t, start);
+        int e = length < 0 ? int(t.size()) : qt_offset(t, start + length);
+        line_->setSelection(s, e - s);
     }
     Text selected_text() const override {
         auto [s, n] = qsel();
-        return gb(qtext().mid(s, n), multi_);
+        return gb(line_->text().mid(s, n));
     }
-    void replace_selection(const Text& t) override {
-        caret_to_end();
-        if (multi_)
-            plain_->textCursor().insertText(qs(t, true));
-        else
-            line_->insert(qs(t, true));
-    }
+    void replace_selection(const Text& t) override { line_->insert(qs(t, true)); }
     std::int64_t get_int(std::string_view p) const override {
-        if (p == "read_only") return multi_ ? plain_->isReadOnly() : line_->isReadOnly();
-        if (p == "sel_start") return sel_start();
-        if (p == "sel_length") return sel_length();
+        if (p == "read_only") return line_->isReadOnly();
         if (p == "text_length") return std::int64_t(text().size());
-        if (p == "line_count") return multi_ ? plain_->blockCount() : 1;
+        if (p == "line_count") return 1;
         return Element::get_int(p);
     }
     void set_int(std::string_view p, std::int64_t v) override {
-        if (p == "sel_start")
-            set_selection(int(v), 0);
-        else if (p == "sel_length")
-            set_selection(sel_start(), int(v));
-        else if (p == "max_length" && line_)
+        if (p == "max_length")
             line_->setMaxLength(int(v));
-        else if (p == "scroll_to_end" && multi_)
-            plain_->verticalScrollBar()->setValue(plain_->verticalScrollBar()->maximum());
         else
             Element::set_int(p, v);
     }
 
   private:
-    bool multi_ = false;
-    mutable bool caret_pending_ = false; // an add_text's caret move still to come
-    QPlainTextEdit* plain_ = nullptr;
     QLineEdit* line_ = nullptr;
 };
 
@@ -498,7 +419,8 @@ void register_basic_units() {
     register_unit_type("radio", [](const ElementSpec& s, Element* p) {
         return std::make_unique<ButtonElement<QRadioButton>>(area(p, s));
     });
-    register_unit_type("edit", [](const ElementSpec& s, Element* p) {
+    register_unit_type("edit", [](const ElementSpec& s, Element* p) -> std::unique_ptr<Element> {
+        if (s.props().value("multiline").toBool(false)) return make_multiline_edit(s, area(p, s));
         return std::make_unique<EditElement>(s, area(p, s));
     });
     register_unit_type("combo", [](const ElementSpec& s, Element* p) {

@@ -505,3 +505,29 @@ TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
 }
 
 } // namespace
+
+// Long work off the UI thread: while the handler waits, timers tick and the work's own control
+// calls are served; it returns once the work has ended. Called off the UI thread it runs in place.
+TEST_F(RuntimeTest, RunBusyKeepsTimersAndCallsGoingUntilTheWorkEnds) {
+    ui::Unit timer = ui::ctl("t", "时钟1");
+    ui::Unit out = ui::ctl("t", "编辑框_输出");
+    ui_test::pump_until([&] { return g.tick != 0; }); // the template's own first tick
+    g.tick = 0;
+    out.set_text({});
+    timer.set_period(5);
+    ui::run_busy([&] {
+        out.add_text("开始\r\n"_gbk);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (timer.get_int("period") != 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        out.add_text("结束\r\n"_gbk);
+    });
+    EXPECT_EQ(g.tick, 1) << "the tick handler ran (and stopped its timer) while the work ran";
+    EXPECT_EQ(out.text(), "开始\r\n结束\r\n"_gbk);
+
+    std::thread::id ran_on;
+    std::thread worker([&] { ui::run_busy([&] { ran_on = std::this_thread::get_id(); }); });
+    const std::thread::id worker_id = worker.get_id();
+    worker.join();
+    EXPECT_EQ(ran_on, worker_id);
+}

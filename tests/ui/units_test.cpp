@@ -10,7 +10,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
 #include <QUrl>
 #include <QWidget>
 
@@ -214,7 +214,7 @@ TEST_F(UnitsTest, FilesDroppedOnTheRegisteredControl) {
     mime.setUrls({QUrl::fromLocalFile("/tmp/脚本 1.js"), QUrl::fromLocalFile("/tmp/b.txt")});
     QWidget* edit = nullptr; // the edit box's viewport, where drops land
     for (QWidget* top : QApplication::topLevelWidgets())
-        for (QPlainTextEdit* c : top->findChildren<QPlainTextEdit*>())
+        for (QAbstractScrollArea* c : top->findChildren<QAbstractScrollArea*>())
             if (c->geometry() == QRect(0, 400, 200, 60)) edit = c->viewport();
     ASSERT_NE(edit, nullptr);
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);

@@ -6,6 +6,7 @@
 #include <jsfriendapi.h>
 
 #include <condition_variable>
+#include <functional>
 #include <pthread.h>
 
 namespace script_control {
@@ -22,12 +23,13 @@ class Watchdog {
   public:
     ~Watchdog() { stop(); }
 
+    // `period` > 0: the watch comes back every period after its deadline, until unwatched.
     std::uint64_t watch(JSContext* cx, std::chrono::steady_clock::time_point deadline,
-                        std::atomic<bool>* fired) {
+                        std::atomic<bool>* fired, std::chrono::milliseconds period = {}) {
         std::lock_guard lock(mutex_);
         if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
         std::uint64_t id = ++last_id_;
-        watches_[id] = {cx, deadline, fired};
+        watches_[id] = {cx, deadline, fired, period};
         wake_.notify_all();
         return id;
     }
@@ -52,6 +54,7 @@ class Watchdog {
         JSContext* cx;
         std::chrono::steady_clock::time_point deadline;
         std::atomic<bool>* fired;
+        std::chrono::milliseconds period;
     };
 
     void loop() {
@@ -63,7 +66,13 @@ class Watchdog {
                 if (it->second.deadline <= now) {
                     it->second.fired->store(true);
                     JS_RequestInterruptCallback(it->second.cx);
-                    it = watches_.erase(it);
+                    if (it->second.period.count() > 0) {
+                        it->second.deadline = now + it->second.period;
+                        next = std::min(next, it->second.deadline);
+                        ++it;
+                    } else {
+                        it = watches_.erase(it);
+                    }
                 } else {
                     next = std::min(next, it->second.deadline);
                     ++it;
@@ -110,9 +119,19 @@ class Engine {
 };
 
 thread_local std::atomic<bool>* t_running_fired = nullptr;
+thread_local std::atomic<bool>* t_running_pulse = nullptr;
+thread_local std::function<void()> t_busy_hook;
+thread_local int t_busy_every_ms = 0;
+thread_local bool t_in_busy_hook = false;
 
 // An interrupt only stops the script when its time-out fired; the engine also interrupts for GC.
+// A pulse of a long call runs the thread's busy hook (not again from within it).
 bool on_interrupt(JSContext*) {
+    if (t_running_pulse && t_running_pulse->exchange(false) && t_busy_hook && !t_in_busy_hook) {
+        t_in_busy_hook = true;
+        t_busy_hook();
+        t_in_busy_hook = false;
+    }
     return !(t_running_fired && t_running_fired->load());
 }
 
@@ -200,16 +219,28 @@ std::uint64_t next_control_id() {
     return ++g_control_ids;
 }
 
-TimeoutGuard::TimeoutGuard(JSContext* cx, int ms) : previous_(t_running_fired) {
+void set_busy_hook(std::function<void()> hook, int every_ms) {
+    t_busy_hook = std::move(hook);
+    t_busy_every_ms = every_ms;
+}
+
+TimeoutGuard::TimeoutGuard(JSContext* cx, int ms)
+    : previous_(t_running_fired), previous_pulse_(t_running_pulse) {
     t_running_fired = &fired_;
-    if (ms > 0)
-        id_ = Engine::get().watchdog().watch(
-            cx, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), &fired_);
+    t_running_pulse = &pulse_;
+    const auto now = std::chrono::steady_clock::now();
+    if (ms > 0) id_ = Engine::get().watchdog().watch(cx, now + std::chrono::milliseconds(ms), &fired_);
+    if (t_busy_hook && t_busy_every_ms > 0) {
+        const std::chrono::milliseconds every(t_busy_every_ms);
+        pulse_id_ = Engine::get().watchdog().watch(cx, now + every, &pulse_, every);
+    }
 }
 
 TimeoutGuard::~TimeoutGuard() {
     if (id_) Engine::get().watchdog().unwatch(id_);
+    if (pulse_id_) Engine::get().watchdog().unwatch(pulse_id_);
     t_running_fired = previous_;
+    t_running_pulse = previous_pulse_;
 }
 
 } // namespace script_control

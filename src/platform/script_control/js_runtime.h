@@ -38,7 +38,8 @@ struct ThreadContext {
 std::shared_ptr<ThreadContext> thread_context();
 std::uint64_t next_control_id();
 
-// While alive, stops the script running on cx once `ms` have passed (ms <= 0: never).
+// While alive, stops the script running on cx once `ms` have passed (ms <= 0: never), and runs
+// this thread's busy hook (set_busy_hook) at its pulses.
 // timed_out() tells whether it did.
 class TimeoutGuard {
   public:
@@ -49,9 +50,10 @@ class TimeoutGuard {
     bool timed_out() const { return fired_.load(); }
 
   private:
-    std::uint64_t id_ = 0;
-    std::atomic<bool> fired_{false};
+    std::uint64_t id_ = 0, pulse_id_ = 0;
+    std::atomic<bool> fired_{false}, pulse_{false};
     std::atomic<bool>* previous_ = nullptr;
+    std::atomic<bool>* previous_pulse_ = nullptr;
 };
 
 } // namespace script_control

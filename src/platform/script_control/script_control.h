@@ -8,6 +8,7 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,11 @@ class ScriptProcedures {
 constexpr int kTimeoutErrorNumber = 258; // WAIT_TIMEOUT
 constexpr int kDefaultTimeoutMs = 10000; // the Windows control's default
 constexpr int kNoTimeout = -1;
+
+// While a call of a control made on this thread runs longer than `every_ms`, `hook` runs about
+// every `every_ms` from within the call (at the engine's interrupt checks), on this thread: the
+// UI thread keeps its window painting this way. An empty hook: none.
+void set_busy_hook(std::function<void()> hook, int every_ms = 50);
 
 class ScriptControl {
   public:

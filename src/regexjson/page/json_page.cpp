@@ -155,12 +155,12 @@ void json_build_quick_tree() {
 int on_json_format_clicked(ui::Event&) {
     ui::Unit box = ui::ctl("textJson");
     Text error;
-    JsonValue v = g_parser->parse(box.text(), &error);
-    if (!error.empty()) {
-        ui::message_box(error, "解析失败"_gbk);
-        return 1;
-    }
-    box.set_text(g_parser->to_text(v, true, false, 0));
+    // Tens of MB take seconds to parse and print: the window keeps painting meanwhile.
+    ui::run_busy([&] {
+        JsonValue v = g_parser->parse(box.text(), &error);
+        if (error.empty()) box.set_text(g_parser->to_text(v, true, false, 0));
+    });
+    if (!error.empty()) ui::message_box(error, "解析失败"_gbk);
     return 1;
 }
 

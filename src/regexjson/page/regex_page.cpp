@@ -190,16 +190,20 @@ int on_regex_web_url_clicked(ui::Event&) {
 }
 
 int on_input_panel_confirm_clicked(ui::Event&) {
-    RegexObject regex;
     ui::ctl("图片框_输入框").set_visible(false);
     if (g_input_panel_tag == "获取网络源码"_gbk) {
         int id = 0;
         start_native_thread(regex_fetch_source_thread_entry, 0, &id);
     }
     if (g_input_panel_tag == "替换"_gbk) {
-        regex.execute(ui::ctl("编辑框_正则文本").text(), ui::ctl("编辑框_源文本").text(), false, true, true,
-                      false);
-        ui::ctl("编辑框_替换结果").set_text(regex.replace(ui::ctl("编辑框_输入框").text()));
+        // A replace over a big text takes long: the window keeps painting meanwhile. The
+        // object is made on the thread that uses it.
+        ui::run_busy([] {
+            RegexObject regex;
+            regex.execute(ui::ctl("编辑框_正则文本").text(), ui::ctl("编辑框_源文本").text(), false, true,
+                          true, false);
+            ui::ctl("编辑框_替换结果").set_text(regex.replace(ui::ctl("编辑框_输入框").text()));
+        });
         ui::ctl("选择夹3").set_current(3);
         if (regex.stopped_by_limit()) show_info(match_stopped_text(), "提示"_gbk);
     }

@@ -1,6 +1,7 @@
 #include "script/page/register.h"
 
 #include "platform/embedded.h"
+#include "platform/script_control/script_control.h"
 #include "script/page/js_callgen.h"
 #include "script/page/js_editor.h"
 #include "script/page/js_load.h"
@@ -22,6 +23,9 @@ ui::Handler plain(void (*f)()) {
 } // namespace
 
 void register_script_page() {
+    // The page's engine runs on the UI thread, which owns it: long evaluations let the window
+    // paint and its timers run meanwhile.
+    if (ui::on_ui_thread()) script_control::set_busy_hook(ui::keep_window_alive, 25);
     ui::register_fragment("main", TOOLBOX_EMBEDDED(script_page_json));
     ui::register_handler("on_js_load_clicked", plain(on_js_load_clicked));
     ui::register_handler("on_js_function_selected", plain(on_js_function_selected));

@@ -374,3 +374,29 @@ TEST(ScriptControlThreads, DeepRecursionOnASmallStackIsAnErrorNotACrash) {
     EXPECT_EQ(result.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(result.number, 28);
 }
+
+// A long call runs this thread's busy hook now and then from within, never inside itself; the
+// call's outcome and its time-out stay as they were.
+TEST_F(ControlTest, LongCallsRunTheBusyHookAndStillEndAtTheirTimeout) {
+    int calls = 0, depth = 0, deepest = 0;
+    set_busy_hook(
+        [&] {
+            ++calls;
+            deepest = std::max(deepest, ++depth);
+            Variant inner; // a script run from the hook does not call the hook again
+            sc->Eval("var u = 0; for (var j = 0; j < 3e6; j++) u += j; u", inner);
+            --depth;
+        },
+        10);
+    EXPECT_EQ(variant_to_text(eval("var t = Date.now(); while (Date.now() - t < 300) {} 7")), "7");
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(deepest, 1);
+    sc->set_Timeout(200);
+    EXPECT_EQ(sc->ExecuteStatement("while (true) {}"), DISP_E_EXCEPTION);
+    EXPECT_EQ(sc->Error().Number, kTimeoutErrorNumber);
+    set_busy_hook(nullptr);
+    calls = 0;
+    sc->set_Timeout(kNoTimeout);
+    EXPECT_EQ(variant_to_text(eval("var t2 = Date.now(); while (Date.now() - t2 < 100) {} 8")), "8");
+    EXPECT_EQ(calls, 0);
+}

@@ -1,0 +1,213 @@
+// The multi-line edit box with texts of any size: exact round trips, appends, selections, typing.
+#include "ui/runtime.h"
+#include "ui_test_env.h"
+
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+const char* kWindow = R"({
+  "window": {"x": 0, "y": 0, "w": 700, "h": 400},
+  "elements": [
+    {"type": "edit", "name": "编辑框_换行", "x": 5, "y": 5, "w": 340, "h": 300,
+     "props": {"multiline": true}, "events": {"changed": "eb_changed"}},
+    {"type": "edit", "name": "编辑框_不换行", "x": 350, "y": 5, "w": 340, "h": 300,
+     "props": {"multiline": true, "wrap": false, "scrollbars": 3}}
+  ]
+})";
+
+int g_changed = 0;
+
+class EditBoxTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ui::register_handler("eb_changed", [](ui::Event&) { return ++g_changed, 1; });
+        ui::register_fragment("eb", kWindow);
+        ui::load_window("eb");
+    }
+    static void TearDownTestSuite() { ui::window("eb").close(); }
+    void SetUp() override {
+        for (ui::Unit b : boxes())
+            b.set_text({});
+        g_changed = 0;
+    }
+    static std::vector<ui::Unit> boxes() {
+        return {ui::ctl("eb", "编辑框_换行"), ui::ctl("eb", "编辑框_不换行")};
+    }
+    // Lets the boxes lay out and paint what they show.
+    static void show() {
+        ui::process_pending_messages();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) (void)w->grab();
+    }
+    static QAbstractScrollArea* widget_of(int x) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* a : top->findChildren<QAbstractScrollArea*>())
+                if (a->geometry().topLeft() == QPoint(x, 5)) return a;
+        return nullptr;
+    }
+};
+
+// 20 MB on one line (Chinese and Latin mixed), three million CR LF lines, and line ends and
+// bytes as they come (lone LF and CR, a lead byte at the very end).
+Text one_long_line() {
+    Text unit = "中文abc，"_gbk, t;
+    t.reserve(20u << 20);
+    while (t.size() < (20u << 20))
+        t += unit;
+    return t;
+}
+Text many_lines() {
+    Text t;
+    t.reserve(40u << 20);
+    for (int i = 0; i < 3000000; ++i)
+        t += std::to_string(i) + "行\r\n"_gbk;
+    return t;
+}
+
+TEST_F(EditBoxTest, BigTextsComeBackByteForByte) {
+    const struct {
+        const char* what;
+        Text text;
+        std::int64_t lines;
+    } cases[] = {
+        {"one 20 MB line", one_long_line(), 1},
+        {"three million lines", many_lines(), 3000001},
+        {"odd line ends and bytes", "a\nb\rc\r\n\r\n中\xD6", 4},
+    };
+    for (const auto& c : cases)
+        for (ui::Unit box : boxes()) {
+            SCOPED_TRACE(c.what + (" in " + box.name()));
+            g_changed = 0;
+            box.set_text(c.text);
+            show();
+            EXPECT_TRUE(box.text() == c.text);
+            EXPECT_EQ(box.get_int("text_length"), std::int64_t(c.text.size()));
+            EXPECT_EQ(box.get_int("line_count"), c.lines);
+            EXPECT_EQ(g_changed, box.name() == "编辑框_换行" ? 1 : 0) << "one change per set";
+            box.set_int("scroll_to_end", 1);
+            show();
+            EXPECT_TRUE(box.text() == c.text);
+        }
+}
+
+TEST_F(EditBoxTest, AppendsAfterAHugeTextKeepTheirOrder) {
+    ui::Unit box = ui::ctl("eb", "编辑框_换行");
+    Text expect = one_long_line();
+    box.set_text(expect);
+    show();
+    for (int i = 0; i < 3; ++i) {
+        Text line = "->>：第" + std::to_string(i) + "行\r\n"_gbk;
+        box.add_text(line);
+        expect += line;
+    }
+    Text from_worker = "->>：计算结果："_gbk + Text(1u << 20, 'y') + "\r\n";
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        box.add_text(from_worker);
+        done = true;
+    });
+    ui_test::pump_until([&] { return done.load(); });
+    worker.join();
+    expect += from_worker;
+    box.add_text("尾"_gbk);
+    expect += "尾"_gbk;
+    show();
+    EXPECT_TRUE(box.text() == expect);
+    EXPECT_EQ(box.get_int("line_count"), 5);
+    EXPECT_EQ(box.sel_start(), int(expect.size())) << "the caret follows the appends";
+    EXPECT_EQ(g_changed, 1 + 5);
+}
+
+TEST_F(EditBoxTest, SelectionsOnABigTextAreByteOffsets) {
+    const Text text = many_lines();
+    for (ui::Unit box : boxes()) {
+        SCOPED_TRACE(box.name());
+        box.set_text(text);
+        const Text last = "2999999行\r\n"_gbk;
+        const int at = int(text.size() - last.size());
+        box.set_selection(at, int(last.size()) - 2);
+        show();
+        EXPECT_EQ(box.sel_start(), at);
+        EXPECT_EQ(box.sel_length(), int(last.size()) - 2);
+        EXPECT_EQ(box.selected_text(), "2999999行"_gbk);
+        // Inside a double-byte character or a CR LF the offset moves on past it.
+        box.set_selection(at + 8, 2);
+        EXPECT_EQ(box.sel_start(), at + 9);
+        EXPECT_EQ(box.sel_length(), 2);
+        box.set_int("sel_start", 6);
+        box.set_int("sel_length", 4);
+        EXPECT_EQ(box.selected_text(), "行\r\n"_gbk);
+        box.set_selection(0, -1);
+        EXPECT_EQ(box.sel_length(), int(text.size()));
+        box.set_selection(at, int(last.size()));
+        box.replace_selection("末"_gbk);
+        EXPECT_TRUE(box.text() == text.substr(0, std::size_t(at)) + "末"_gbk);
+        EXPECT_EQ(box.sel_start(), at + 2);
+    }
+}
+
+// Typing goes in as GBK at the caret, Enter as CR LF; a read-only box takes nothing from the
+// keyboard; copy and paste carry the text through the clipboard.
+TEST_F(EditBoxTest, TypingPastingAndReadOnly) {
+    ui::Unit box = ui::ctl("eb", "编辑框_换行");
+    QAbstractScrollArea* w = widget_of(5);
+    ASSERT_NE(w, nullptr);
+    box.set_text("ab");
+    box.set_selection(1, 0);
+    auto key = [&](int k, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(w, &press);
+    };
+    key(Qt::Key_X, "x");
+    key(Qt::Key_Return, "\r");
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("中文"));
+    QApplication::sendEvent(w, &ime);
+    EXPECT_EQ(box.text(), "ax\r\n中文b"_gbk);
+    EXPECT_EQ(box.sel_start(), 8);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left, {}, Qt::ShiftModifier);
+    EXPECT_EQ(box.sel_start(), 2) << "Left steps over CR LF as one";
+    EXPECT_EQ(box.selected_text(), "\r\n");
+    key(Qt::Key_C, {}, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "\n");
+    box.set_selection(0, 0);
+    key(Qt::Key_V, {}, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), "\r\nax\r\n中b"_gbk);
+
+    box.set_read_only(true);
+    EXPECT_EQ(box.get_int("read_only"), 1);
+    key(Qt::Key_Y, "y");
+    key(Qt::Key_Delete);
+    EXPECT_EQ(box.text(), "\r\nax\r\n中b"_gbk);
+    box.add_text("!");
+    EXPECT_EQ(box.text(), "\r\nax\r\n中b!"_gbk) << "the program still writes";
+    box.set_read_only(false);
+
+    // A double click selects the word under the mouse, however long it is.
+    const Text word(2u << 20, 'y');
+    box.set_text("x " + word + " z");
+    show();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(40, 6), w->viewport()->mapToGlobal(QPointF(40, 6)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->viewport(), &dbl);
+    EXPECT_EQ(box.sel_start(), 2);
+    EXPECT_TRUE(box.selected_text() == word);
+}
+
+} // namespace
