@@ -590,25 +590,58 @@ void TextView::type(const Text& t) {
     move_caret(from + t.size(), false);
 }
 
+// 0 blank, 1 a word's character (letters, digits, "_", double-byte characters), 2 any other.
+int TextView::char_class(std::size_t p) const {
+    auto c = static_cast<unsigned char>(doc_[p]);
+    if (step(p) == 2 || std::isalnum(c) || c == '_') return 1;
+    return c == ' ' || c == '\t' ? 0 : 2;
+}
+
 void TextView::select_word(std::size_t pos) {
-    auto word = [&](std::size_t p) {
-        auto c = static_cast<unsigned char>(doc_[p]);
-        return step(p) == 2 || std::isalnum(c) || c == '_';
-    };
     std::size_t line = line_of(pos), ls = lines_[line], le = line_content_end(line);
     std::size_t at = std::min(char_start(pos), le), a = at, b = at;
-    if (at < le && word(at)) {
+    if (at < le && char_class(at) == 1) {
         // The word's start, found forwards: GBK cannot be stepped backwards cheaply.
         a = ls;
         for (std::size_t p = ls; p < at; p = next_char(p))
-            if (!word(p)) a = next_char(p);
-        while (b < le && word(b))
+            if (char_class(p) != 1) a = next_char(p);
+        while (b < le && char_class(b) == 1)
             b = next_char(b);
     } else if (at < le) {
         b = next_char(at);
     }
     anchor_ = a;
     move_caret(b, true);
+}
+
+// Ctrl+Left and Ctrl+Right: to the start of the previous or next run of word or other
+// characters, over blanks; at a line's edge to the neighbouring line.
+std::size_t TextView::word_left(std::size_t pos) const {
+    std::size_t ls = lines_[line_of(pos)];
+    if (pos <= ls) return prev_char(pos);
+    // Forwards from the line's start, as for a double click: the start of the last run before pos.
+    std::size_t found = ls, run = ls;
+    int prev = -1;
+    for (std::size_t p = ls; p < pos; p = next_char(p)) {
+        int k = char_class(p);
+        if (k != prev) run = p;
+        if (k != 0) found = run;
+        prev = k;
+    }
+    return found;
+}
+
+std::size_t TextView::word_right(std::size_t pos) const {
+    std::size_t le = line_content_end(line_of(pos));
+    if (pos >= le) return next_char(pos);
+    std::size_t p = pos;
+    int k = char_class(p);
+    if (k != 0)
+        while (p < le && char_class(p) == k)
+            p = next_char(p);
+    while (p < le && char_class(p) == 0)
+        p = next_char(p);
+    return p;
 }
 
 // ---- events ----
@@ -681,9 +714,21 @@ void TextView::paintEvent(QPaintEvent*) {
             qx += w;
             q += std::size_t(n);
         }
-        if (caret_on_ && hasFocus() && r.line == caret_row.line && r.k == caret_row.k) {
+        if (hasFocus() && r.line == caret_row.line && r.k == caret_row.k) {
             double cx = x0 + x_of(caret_);
-            p.fillRect(QRectF(std::floor(cx), y, 1, line_h_), fore);
+            if (!preedit_.isEmpty()) {
+                // The input method's unfinished text, over the text at the caret until committed.
+                QFont under = font();
+                under.setUnderline(true);
+                const double pw = QFontMetricsF(under).horizontalAdvance(preedit_);
+                p.fillRect(QRectF(cx, y, pw, line_h_), pal.color(g, QPalette::Base));
+                p.setFont(under);
+                p.setPen(fore);
+                p.drawText(QPointF(cx, y + ascent_), preedit_);
+                p.setFont(font());
+                cx += pw;
+            }
+            if (caret_on_) p.fillRect(QRectF(std::floor(cx), y, 1, line_h_), fore);
         }
         more = next_row(r);
     }
@@ -739,8 +784,10 @@ void TextView::keyPressEvent(QKeyEvent* e) {
     const bool has_sel = anchor_ != caret_;
     switch (e->key()) {
     case Qt::Key_Left:
+        if (e->modifiers() & Qt::ControlModifier) return move_caret(word_left(caret_), shift);
         return move_caret(!shift && has_sel ? sel_start() : prev_char(caret_), shift);
     case Qt::Key_Right:
+        if (e->modifiers() & Qt::ControlModifier) return move_caret(word_right(caret_), shift);
         return move_caret(!shift && has_sel ? sel_end() : next_char(caret_), shift);
     case Qt::Key_Up:
         return vertical(-1);
@@ -849,6 +896,10 @@ void TextView::contextMenuEvent(QContextMenuEvent* e) {
 
 void TextView::inputMethodEvent(QInputMethodEvent* e) {
     if (!e->commitString().isEmpty()) type(gb(e->commitString()));
+    if (preedit_ != e->preeditString()) {
+        preedit_ = e->preeditString();
+        viewport()->update();
+    }
     e->accept();
 }
 

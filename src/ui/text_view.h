@@ -110,7 +110,10 @@ class TextView : public QAbstractScrollArea {
     void update_scroll_bars();
     void copy() const;
     void paste();
+    int char_class(std::size_t p) const;
     void select_word(std::size_t pos);
+    std::size_t word_left(std::size_t pos) const;
+    std::size_t word_right(std::size_t pos) const;
     void type(const Text& t);
 
     Text doc_;
@@ -123,6 +126,7 @@ class TextView : public QAbstractScrollArea {
     bool wrap_ = true, read_only_ = false, later_pending_ = false, follow_caret_ = false;
     bool caret_on_ = false;
     QTimer blink_;
+    QString preedit_; // the input method's text being composed
     double max_width_ = 0;
     struct Undo {
         std::size_t at = 0;

@@ -174,6 +174,15 @@ TEST_F(EditBoxTest, TypingPastingAndReadOnly) {
     };
     key(Qt::Key_X, "x");
     key(Qt::Key_Return, "\r");
+    // What the input method is composing shows at the caret but is no text until committed.
+    w->setFocus();
+    show();
+    const QImage before = w->viewport()->grab().toImage();
+    QInputMethodEvent composing("zhongwen", {});
+    QApplication::sendEvent(w, &composing);
+    show();
+    EXPECT_NE(w->viewport()->grab().toImage(), before);
+    EXPECT_EQ(box.text(), "ax\r\nb"_gbk);
     QInputMethodEvent ime;
     ime.setCommitString(QString::fromUtf8("中文"));
     QApplication::sendEvent(w, &ime);
@@ -198,6 +207,20 @@ TEST_F(EditBoxTest, TypingPastingAndReadOnly) {
     box.add_text("!");
     EXPECT_EQ(box.text(), "\r\nax\r\n中b!"_gbk) << "the program still writes";
     box.set_read_only(false);
+
+    // Ctrl+Right and Ctrl+Left go from run to run over blanks, and across line ends.
+    box.set_text("ab  cd,ef 中文 x\r\nnext"_gbk);
+    box.set_selection(0, 0);
+    for (int at : {4, 6, 7, 10, 15, 16, 18, 22, 22}) {
+        key(Qt::Key_Right, {}, Qt::ControlModifier);
+        EXPECT_EQ(box.sel_start(), at) << "Ctrl+Right";
+    }
+    for (int at : {18, 16, 15, 10, 7, 6, 4, 0, 0}) {
+        key(Qt::Key_Left, {}, Qt::ControlModifier);
+        EXPECT_EQ(box.sel_start(), at) << "Ctrl+Left";
+    }
+    key(Qt::Key_Right, {}, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(box.selected_text(), "ab  ");
 
     // A double click selects the word under the mouse, however long it is.
     const Text word(2u << 20, 'y');
