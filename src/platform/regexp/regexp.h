@@ -125,7 +125,8 @@ class RegExp {
     //   5,000 short alternatives, or a group repeated some thousand times) is compiled with
     //   the 32-bit library, whose bound lies far beyond what memory holds, and searched in one
     //   loop over the subject's UTF-32 form;
-    // - counts above 65535 (nested counts) not on a group that captures.
+    // - counts above 65535 (nested counts) not on a group that holds a capture group of its
+    //   own inside ("((a)){70000}"); a capture group itself may take them.
     static constexpr std::uint32_t kMaxNesting = 1'000;
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
     static constexpr std::size_t kMaxSubject = 0x7FFFFFFF;

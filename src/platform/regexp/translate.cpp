@@ -222,18 +222,36 @@ class Translator {
                 out_ += "{" + std::to_string(lo) + (hi == lo ? "" : "," + std::to_string(hi)) + "}";
         } else {
             // PCRE2 takes counts up to kMaxCount: nest them. That writes the atom more than
-            // once, which would number a group in it twice.
-            if (atom_captures_) {
-                error_ = "a count above 65535 on a group that captures";
-                return;
-            }
+            // once, which would number a group in it twice. A group whose one capture is its
+            // own is split instead: the passes before the last repeat it as a plain group and
+            // the last pass captures, which is the pass the script language keeps.
             std::string atom = out_.substr(atom_start_); // one item of PCRE2's, or a group
-            out_.resize(atom_start_);
-            if (lo) out_ += repeat_exactly(atom, lo);
+            std::string body = atom;
+            const bool last_apart = atom_captures_;
+            if (last_apart) {
+                if (!atom_own_capture_) {
+                    error_ = "a count above 65535 on a group that holds a capture group";
+                    return;
+                }
+                body = "(?:" + atom.substr(atom_capture_prefix_);
+            }
+            unsigned long long l = lo, h = hi;
+            if (last_apart) {
+                if (l) --l;
+                if (!unbounded) --h;
+            }
+            std::string rep;
+            if (l) rep += repeat_exactly(body, l);
             if (unbounded)
-                out_ += atom + "*" + (lazy ? "?" : "");
-            else if (hi > lo)
-                out_ += repeat_up_to(atom, hi - lo, lazy);
+                rep += body + "*" + (lazy ? "?" : "");
+            else if (h > l)
+                rep += repeat_up_to(body, h - l, lazy);
+            if (last_apart) {
+                rep += atom;
+                if (lo == 0) rep = "(?:" + rep + ")" + (lazy ? "??" : "?");
+            }
+            out_.resize(atom_start_);
+            out_ += rep;
             lazy = false;
         }
         if (lazy) out_ += '?';
@@ -290,6 +308,7 @@ class Translator {
         if (!at('?')) {
             out_ += '(';
             ++captures_;
+            g.capture_prefix = 1;
         } else if (at(':', 1)) {
             g.plain = true;
             out_ += "(?:";
@@ -311,6 +330,7 @@ class Translator {
             }
             out_ += "(?<" + name + ">";
             ++captures_;
+            g.capture_prefix = out_.size() - g.start;
             i_ = k + 1;
         } else {
             error_ = "invalid group";
@@ -344,6 +364,8 @@ class Translator {
         quantifiable_ = true;
         atom_start_ = g.start;
         atom_captures_ = captures_ > g.captures_before;
+        atom_own_capture_ = g.capture_prefix > 0 && captures_ == g.captures_before + 1;
+        atom_capture_prefix_ = g.capture_prefix;
     }
 
     // A surrogate pair written as two \u escapes is one character; a lone surrogate is returned as is.
@@ -657,12 +679,15 @@ class Translator {
         std::size_t start = 0;
         unsigned long long captures_before = 0;
         bool plain = false, alternatives = false;
+        std::size_t capture_prefix = 0; // length of "(" or "(?<name>" of a capture group; else 0
     };
     std::vector<OpenGroup> open_;
     unsigned long long captures_ = 0; // capture groups written so far
     std::size_t term_start_ = 0;      // where the current term starts in out_
     std::size_t atom_start_ = 0;      // where the atom a quantifier would take starts in out_
     bool atom_captures_ = false;      // whether that atom holds a capture group
+    bool atom_own_capture_ = false;   // whether its one capture group is the atom itself
+    std::size_t atom_capture_prefix_ = 0;
 };
 
 } // namespace

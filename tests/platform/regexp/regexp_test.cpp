@@ -290,6 +290,22 @@ TEST(RegExpDialect, LargeCountsAndDeepNestsMatchAsTheScriptLanguage) {
     for (auto& c : cases)
         EXPECT_EQ(spans(c.pattern, c.subject), c.expected) << c.pattern.substr(0, 40);
 
+    // A capture group counted past 65535 keeps the last pass, as the script language does.
+    struct Captured {
+        std::string pattern, subject, expected;
+    } captured[] = {
+        {"(a){70000}", std::string(70001, 'a'), "\"" + std::string(70000, 'a') + "\"@0(\"a\")"},
+        {"(ab|c){0,70000}d", repeated("ab", 3) + std::string(69998, 'c') + "d",
+         "\"abab" + std::string(69998, 'c') + "d\"@2(\"c\")"},
+        {"(?<n>x|y){65536,}z", std::string(40000, 'x') + std::string(30000, 'y') + "z",
+         "\"" + std::string(40000, 'x') + std::string(30000, 'y') + "z\"@0(\"y\")"},
+        {"(a){2,70000}?", "aaaaa", "\"aa\"@0(\"a\") \"aa\"@2(\"a\")"},
+        {"(a|b){0,70000}?c", "abc", "\"abc\"@0(\"b\")"},
+        {"x(a){65536,70000}", "x" + std::string(65535, 'a'), ""},
+    };
+    for (auto& c : captured)
+        EXPECT_EQ(run(c.pattern, "g", c.subject), c.expected) << c.pattern;
+
     // Nested capture groups: every one takes part.
     for (std::size_t depth : {std::size_t(300), std::size_t(RegExp::kMaxNesting)}) {
         RegExp re;
@@ -327,7 +343,7 @@ TEST(RegExpDialect, AlternationOfTwentyThousandMatchesAsTheScriptLanguage) {
 // Past the bounds documented with RegExp::kMaxNesting the pattern is refused as invalid.
 TEST(RegExpDialect, PastTheDocumentedBoundsPatternsAreRefused) {
     for (const std::string& p : {nested("(", "a", ")", RegExp::kMaxNesting + 1),
-                                 nested("(?:a|", "b", ")", 501), std::string("(a){70000}")}) {
+                                 nested("(?:a|", "b", ")", 501), std::string("((a)){70000}")}) {
         RegExp re;
         re.Pattern = p;
         EXPECT_EQ(re.Execute("a"), nullptr) << p.substr(0, 40);
