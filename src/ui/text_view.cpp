@@ -185,6 +185,7 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
     else
         doc_.replace(from, to - from, t);
     forget_from(line);
+    note_widest(line, line + fresh.size());
     auto shift = [&](std::size_t& p) {
         if (p >= to)
             p = std::size_t(std::ptrdiff_t(p) + delta);
@@ -220,9 +221,9 @@ void TextView::text_replaced() {
         lines_.push_back(std::size_t(p - b) + 1);
     anchor_ = caret_ = top_ = 0;
     hscroll_ = 0;
-    max_width_ = 0;
     cache_.clear();
     undo_ = Undo();
+    note_widest_again();
     later();
     if (changed) changed();
 }
@@ -251,7 +252,30 @@ void TextView::set_wrap(bool wrap) {
     wrap_ = wrap;
     cache_.clear();
     hscroll_ = 0;
+    note_widest_again();
     later();
+}
+
+// Without wrap the horizontal bar reaches the widest line before that line is shown: the line
+// longest in bytes stands for it (a byte is about as wide in Latin as in GBK text), and lines
+// shown later widen the bar if they are wider still.
+void TextView::note_widest(std::size_t first, std::size_t last) {
+    if (wrap_) return;
+    std::size_t best = first, best_bytes = 0;
+    for (std::size_t l = first; l <= last && l < lines_.size(); ++l)
+        if (std::size_t n = line_content_end(l) - lines_[l]; n > best_bytes) {
+            best = l;
+            best_bytes = n;
+        }
+    if (best_bytes <= widest_bytes_) return;
+    widest_bytes_ = best_bytes;
+    max_width_ = std::max(max_width_, info(best).width);
+}
+
+void TextView::note_widest_again() {
+    max_width_ = 0;
+    widest_bytes_ = 0;
+    note_widest(0, lines_.size() - 1);
 }
 
 // ---- measuring ----
@@ -746,6 +770,7 @@ void TextView::changeEvent(QEvent* e) {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         reset_metrics();
+        note_widest_again();
         later();
     }
 }

@@ -87,6 +87,8 @@ class TextView : public QAbstractScrollArea {
     QChar char_at(std::size_t p, int n) const;
     double wrap_width() const;
     const LineInfo& info(std::size_t line) const;
+    void note_widest(std::size_t first_line, std::size_t last_line);
+    void note_widest_again();
     void forget_from(std::size_t line) const { cache_.erase(cache_.lower_bound(line), cache_.end()); }
 
     // Rows.
@@ -127,7 +129,8 @@ class TextView : public QAbstractScrollArea {
     bool caret_on_ = false;
     QTimer blink_;
     QString preedit_; // the input method's text being composed
-    double max_width_ = 0;
+    double max_width_ = 0;          // widest line known, without wrap
+    std::size_t widest_bytes_ = 0; // the longest line measured for it
     struct Undo {
         std::size_t at = 0;
         Text removed, inserted;

@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <atomic>
 #include <string>
@@ -162,6 +163,23 @@ TEST_F(EditBoxTest, SelectionsOnABigTextAreByteOffsets) {
 
 // Typing goes in as GBK at the caret, Enter as CR LF; a read-only box takes nothing from the
 // keyboard; copy and paste carry the text through the clipboard.
+// Without wrap the horizontal bar reaches a long line far below the view before it is shown.
+TEST_F(EditBoxTest, HorizontalBarReachesALongLineNotShownYet) {
+    ui::Unit box = ui::ctl("eb", "编辑框_不换行");
+    QAbstractScrollArea* w = widget_of(350);
+    ASSERT_NE(w, nullptr);
+    Text t;
+    for (int i = 0; i < 5000; ++i)
+        t += "短行\r\n"_gbk;
+    box.set_text(t + Text(4000, 'w') + "\r\n");
+    show();
+    const int reach = w->horizontalScrollBar()->maximum();
+    EXPECT_GT(reach, 4000 * 5) << "a line of 4,000 letters";
+    box.add_text(Text(8000, 'w'));
+    show();
+    EXPECT_GT(w->horizontalScrollBar()->maximum(), reach) << "an appended longer line";
+}
+
 TEST_F(EditBoxTest, TypingPastingAndReadOnly) {
     ui::Unit box = ui::ctl("eb", "编辑框_换行");
     QAbstractScrollArea* w = widget_of(5);
