@@ -26,8 +26,8 @@ QString qs(const Text& gbk, bool crlf = false);
 Text gb(const QString& s, bool crlf = false);
 QString qs_utf8(std::string_view utf8);
 // Offsets: QString position <-> GBK byte offset of the same text.
-int gbk_offset(const QString& s, int qpos, bool crlf = false);
-int qt_offset(const QString& s, int gbk_pos, bool crlf = false);
+int gbk_offset(const QString& s, int qpos);
+int qt_offset(const QString& s, int gbk_pos);
 
 class Element {
   public:

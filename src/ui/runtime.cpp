@@ -64,14 +64,13 @@ Text gb(const QString& s, bool crlf) {
 
 namespace {
 // GBK length of one code point: ASCII one byte, the euro sign one byte (0x80), the rest two.
-int gbk_len(char32_t c, bool crlf) {
-    if (c == '\n') return crlf ? 2 : 1;
+int gbk_len(char32_t c) {
     if (c < 0x80 || c == 0x20AC) return 1;
     return 2;
 }
 } // namespace
 
-int gbk_offset(const QString& s, int qpos, bool crlf) {
+int gbk_offset(const QString& s, int qpos) {
     int bytes = 0;
     for (int i = 0; i < qpos && i < s.size(); ++i) {
         QChar c = s[i];
@@ -80,12 +79,12 @@ int gbk_offset(const QString& s, int qpos, bool crlf) {
             bytes += 1;
             continue;
         }
-        bytes += gbk_len(c.unicode(), crlf);
+        bytes += gbk_len(c.unicode());
     }
     return bytes;
 }
 
-int qt_offset(const QString& s, int gbk_pos, bool crlf) {
+int qt_offset(const QString& s, int gbk_pos) {
     int bytes = 0, i = 0;
     while (i < s.size() && bytes < gbk_pos) {
         QChar c = s[i];
@@ -94,7 +93,7 @@ int qt_offset(const QString& s, int gbk_pos, bool crlf) {
             i += 2;
             continue;
         }
-        bytes += gbk_len(c.unicode(), crlf);
+        bytes += gbk_len(c.unicode());
         ++i;
     }
     return i;

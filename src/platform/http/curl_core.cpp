@@ -478,7 +478,7 @@ bool Connection::begin_hop() {
     send_ms_ = opt.send_ms;
     receive_ms_ = opt.receive_ms;
     url_ = req.url;
-    const std::string& body_ = req.body;
+    const std::string& body = req.body; // curl reads it from req_ while the hop runs
 
     curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
@@ -524,13 +524,13 @@ bool Connection::begin_hop() {
     const std::string& m = req.method;
     if (m == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    } else if (m == "GET" && body_.empty()) {
+    } else if (m == "GET" && body.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    } else if (m == "POST" || !body_.empty()) {
+    } else if (m == "POST" || !body.empty()) {
         posts = true;
         curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body_.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body_.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         if (m != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
     } else {
         curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m.c_str());
