@@ -59,6 +59,8 @@ class TextView : public QAbstractScrollArea {
     QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
 
   private:
+    static constexpr int kMargin = 3; // pixels around the text
+
     // One line's layout: where its rows start (one row without wrap), checkpoints every few KB
     // (character boundaries with their x, so long lines are entered in the middle), its width.
     struct LineInfo {
@@ -128,8 +130,8 @@ class TextView : public QAbstractScrollArea {
     bool wrap_ = true, read_only_ = false, later_pending_ = false, follow_caret_ = false;
     bool caret_on_ = false;
     QTimer blink_;
-    QString preedit_; // the input method's text being composed
-    double max_width_ = 0;          // widest line known, without wrap
+    QString preedit_;              // the input method's text being composed
+    double max_width_ = 0;         // widest line known, without wrap
     std::size_t widest_bytes_ = 0; // the longest line measured for it
     struct Undo {
         std::size_t at = 0;

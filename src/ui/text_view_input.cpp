@@ -1,0 +1,289 @@
+// The multi-line edit box's widget: keys, mouse, clipboard and menu (see text_view.h).
+#include "ui/text_view.h"
+
+#include "ui/element.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cctype>
+
+namespace ui {
+
+void TextView::copy() const {
+    if (sel_end() > sel_start())
+        QGuiApplication::clipboard()->setText(qs(doc_.substr(sel_start(), sel_end() - sel_start()), true));
+}
+
+void TextView::paste() {
+    QString s = QGuiApplication::clipboard()->text();
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    type(gb(s, true));
+}
+
+void TextView::type(const Text& t) {
+    if (read_only_) return;
+    std::size_t from = sel_start();
+    edit(from, sel_end(), t, true);
+    move_caret(from + t.size(), false);
+}
+
+// 0 blank, 1 a word's character (letters, digits, "_", double-byte characters), 2 any other.
+int TextView::char_class(std::size_t p) const {
+    auto c = static_cast<unsigned char>(doc_[p]);
+    if (step(p) == 2 || std::isalnum(c) || c == '_') return 1;
+    return c == ' ' || c == '\t' ? 0 : 2;
+}
+
+void TextView::select_word(std::size_t pos) {
+    std::size_t line = line_of(pos), ls = lines_[line], le = line_content_end(line);
+    std::size_t at = std::min(char_start(pos), le), a = at, b = at;
+    if (at < le && char_class(at) == 1) {
+        // The word's start, found forwards: GBK cannot be stepped backwards cheaply.
+        a = ls;
+        for (std::size_t p = ls; p < at; p = next_char(p))
+            if (char_class(p) != 1) a = next_char(p);
+        while (b < le && char_class(b) == 1)
+            b = next_char(b);
+    } else if (at < le) {
+        b = next_char(at);
+    }
+    anchor_ = a;
+    move_caret(b, true);
+}
+
+// Ctrl+Left and Ctrl+Right: to the start of the previous or next run of word or other
+// characters, over blanks; at a line's edge to the neighbouring line.
+std::size_t TextView::word_left(std::size_t pos) const {
+    std::size_t ls = lines_[line_of(pos)];
+    if (pos <= ls) return prev_char(pos);
+    // Forwards from the line's start, as for a double click: the start of the last run before pos.
+    std::size_t found = ls, run = ls;
+    int prev = -1;
+    for (std::size_t p = ls; p < pos; p = next_char(p)) {
+        int k = char_class(p);
+        if (k != prev) run = p;
+        if (k != 0) found = run;
+        prev = k;
+    }
+    return found;
+}
+
+std::size_t TextView::word_right(std::size_t pos) const {
+    std::size_t le = line_content_end(line_of(pos));
+    if (pos >= le) return next_char(pos);
+    std::size_t p = pos;
+    int k = char_class(p);
+    if (k != 0)
+        while (p < le && char_class(p) == k)
+            p = next_char(p);
+    while (p < le && char_class(p) == 0)
+        p = next_char(p);
+    return p;
+}
+
+// ---- events ----
+
+bool TextView::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Editing keys belong to the box, not to a menu's shortcut.
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool typing = plain && !k->text().isEmpty() && k->text()[0].isPrint();
+        static const int editing[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
+                                      Qt::Key_Home,      Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                                      Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Enter};
+        if (k == QKeySequence::Copy || k == QKeySequence::Paste || k == QKeySequence::Cut ||
+            k == QKeySequence::SelectAll || k == QKeySequence::Undo || typing ||
+            (plain && std::find(std::begin(editing), std::end(editing), k->key()) != std::end(editing))) {
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(k);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+void TextView::keyPressEvent(QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    if (e == QKeySequence::Copy) return copy();
+    if (e == QKeySequence::Cut) {
+        copy();
+        return type({});
+    }
+    if (e == QKeySequence::Paste) return paste();
+    if (e == QKeySequence::SelectAll) {
+        anchor_ = 0;
+        return move_caret(doc_.size(), true);
+    }
+    if (e == QKeySequence::Undo) {
+        if (!undo_.valid || read_only_) return;
+        Undo u = undo_;
+        edit(u.at, u.at + u.inserted.size(), u.removed, true); // the undo can be undone in turn
+        anchor_ = u.at;
+        return move_caret(u.at + u.removed.size(), true);
+    }
+    auto vertical = [&](int n) {
+        Row r = row_of(caret_);
+        double x = desired_x_ >= 0 ? desired_x_ : x_of(caret_);
+        desired_x_ = x;
+        for (; n > 0 && next_row(r); --n) {
+        }
+        for (; n < 0 && prev_row(r); ++n) {
+        }
+        auto [p, px] = enter_row(r, x);
+        if (p < row_end(r) && x - px > advance(p, step(p), px) / 2) p += std::size_t(step(p));
+        move_caret(p, shift, true);
+    };
+    const bool has_sel = anchor_ != caret_;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        if (e->modifiers() & Qt::ControlModifier) return move_caret(word_left(caret_), shift);
+        return move_caret(!shift && has_sel ? sel_start() : prev_char(caret_), shift);
+    case Qt::Key_Right:
+        if (e->modifiers() & Qt::ControlModifier) return move_caret(word_right(caret_), shift);
+        return move_caret(!shift && has_sel ? sel_end() : next_char(caret_), shift);
+    case Qt::Key_Up:
+        return vertical(-1);
+    case Qt::Key_Down:
+        return vertical(1);
+    case Qt::Key_PageUp:
+        scroll_rows(1 - visible_rows());
+        return vertical(1 - visible_rows());
+    case Qt::Key_PageDown:
+        scroll_rows(visible_rows() - 1);
+        return vertical(visible_rows() - 1);
+    case Qt::Key_Home:
+        return move_caret(e->modifiers() & Qt::ControlModifier ? 0 : row_start(row_of(caret_)), shift);
+    case Qt::Key_End:
+        return move_caret(e->modifiers() & Qt::ControlModifier ? doc_.size() : row_end(row_of(caret_)),
+                          shift);
+    case Qt::Key_Backspace:
+        if (!has_sel && !read_only_) anchor_ = prev_char(caret_);
+        return type({});
+    case Qt::Key_Delete:
+        if (!has_sel && !read_only_) anchor_ = next_char(caret_);
+        return type({});
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return type("\r\n");
+    case Qt::Key_Tab:
+        return type("\t");
+    default:
+        break;
+    }
+    QString s = e->text();
+    if (!s.isEmpty() && s[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        type(gb(s));
+    else
+        e->ignore();
+}
+
+void TextView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    setFocus(Qt::MouseFocusReason);
+    move_caret(pos_at(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton)) return;
+    QPoint pt = e->position().toPoint();
+    if (pt.y() < 0) scroll_rows(-1);
+    if (pt.y() > viewport()->height()) scroll_rows(1);
+    caret_ = pos_at(pt);
+    caret_on_ = true;
+    viewport()->update();
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) select_word(pos_at(e->position().toPoint()));
+}
+
+void TextView::wheelEvent(QWheelEvent* e) {
+    QPoint d = e->angleDelta();
+    if (d.y() != 0)
+        scroll_rows(-d.y() / 40); // three rows a notch
+    else if (!wrap_)
+        horizontalScrollBar()->setValue(hscroll_ - d.x());
+    e->accept();
+}
+
+void TextView::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    caret_on_ = true;
+    blink_.start();
+    viewport()->update();
+}
+
+void TextView::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    blink_.stop();
+    caret_on_ = false;
+    viewport()->update();
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu menu;
+    const bool has_sel = anchor_ != caret_;
+    auto add = [&](const char* caption, bool on, auto fn) {
+        menu.addAction(QString::fromUtf8(caption), this, fn)->setEnabled(on);
+    };
+    add("撤消(&U)", undo_.valid && !read_only_, [this] {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        keyPressEvent(&k);
+    });
+    menu.addSeparator();
+    add("剪切(&T)", has_sel && !read_only_, [this] {
+        copy();
+        type({});
+    });
+    add("复制(&C)", has_sel, [this] { copy(); });
+    add("粘贴(&P)", !read_only_, [this] { paste(); });
+    add("删除(&D)", has_sel && !read_only_, [this] { type({}); });
+    menu.addSeparator();
+    add("全选(&A)", !doc_.empty(), [this] {
+        anchor_ = 0;
+        move_caret(doc_.size(), true);
+    });
+    menu.exec(e->globalPos());
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* e) {
+    if (!e->commitString().isEmpty()) type(gb(e->commitString()));
+    if (preedit_ != e->preeditString()) {
+        preedit_ = e->preeditString();
+        viewport()->update();
+    }
+    e->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery q) const {
+    switch (q) {
+    case Qt::ImEnabled:
+        return !read_only_;
+    case Qt::ImCursorRectangle: {
+        Row c = row_of(caret_), r = row_of(top_);
+        int y = kMargin;
+        for (; (r.line != c.line || r.k != c.k) && y < viewport()->height() && next_row(r); y += line_h_) {
+        }
+        double x = kMargin + x_of(caret_) - (wrap_ ? 0 : hscroll_);
+        return QRect(viewport()->pos() + QPoint(int(x), y), QSize(1, line_h_));
+    }
+    case Qt::ImFont:
+        return font();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(q);
+    }
+}
+
+} // namespace ui
