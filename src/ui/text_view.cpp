@@ -25,7 +25,6 @@ namespace {
 
 constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoints
 constexpr std::size_t kCachedLines = 4096;
-constexpr std::size_t kUndoBytes = 64u << 20;
 constexpr int kDbcsTrails = 191;              // 0x40..0xFE
 constexpr std::size_t kNeedsBar = 256u << 10; // bytes no edit box shows without scrolling
 
@@ -46,6 +45,8 @@ TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
         caret_on_ = !caret_on_;
         viewport()->update();
     });
+    drag_timer_.setInterval(50);
+    QObject::connect(&drag_timer_, &QTimer::timeout, this, [this] { drag_scroll(); });
     QScrollBar* v = verticalScrollBar();
     QObject::connect(v, &QAbstractSlider::actionTriggered, this, [this, v](int action) {
         switch (action) {
@@ -157,16 +158,7 @@ std::size_t TextView::next_char(std::size_t pos) const {
 void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) {
     from = std::min(from, doc_.size());
     to = std::clamp(to, from, doc_.size());
-    if (user) {
-        undo_.valid = to - from <= kUndoBytes && t.size() <= kUndoBytes;
-        if (undo_.valid) {
-            undo_.at = from;
-            undo_.removed = doc_.substr(from, to - from);
-            undo_.inserted = t;
-        }
-    } else {
-        undo_ = Undo();
-    }
+    if (!user) undo_ = Undo(); // the user's edits were recorded by record_undo() before
     std::size_t line = line_of(from);
     auto first = std::upper_bound(lines_.begin(), lines_.end(), from);
     auto last = std::upper_bound(first, lines_.end(), to);
@@ -219,6 +211,7 @@ void TextView::text_replaced() {
     for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)))); ++p)
         lines_.push_back(std::size_t(p - b) + 1);
     anchor_ = caret_ = top_ = 0;
+    caret_at_row_end_ = false;
     hscroll_ = 0;
     cache_.clear();
     undo_ = Undo();
@@ -243,6 +236,8 @@ void TextView::set_selection(std::size_t anchor, std::size_t caret) {
     anchor_ = snap(anchor);
     caret_ = snap(caret);
     desired_x_ = -1;
+    caret_at_row_end_ = false;
+    undo_.open = false;
     follow_caret_ = true;
     later();
 }
@@ -455,8 +450,7 @@ std::pair<std::size_t, double> TextView::enter_row(const Row& r, double x) const
     return {p, px};
 }
 
-double TextView::x_of(std::size_t pos) const {
-    Row r = row_of(pos);
+double TextView::x_in_row(const Row& r, std::size_t pos) const {
     std::size_t p = row_start(r);
     double px = 0;
     if (!wrap_) {
@@ -474,13 +468,18 @@ double TextView::x_of(std::size_t pos) const {
     return px;
 }
 
-std::size_t TextView::pos_at(const QPoint& pt) const {
+TextView::Row TextView::row_at(const QPoint& pt) const {
     Row r = row_of(top_);
     int rows = int(std::floor(double(pt.y() - kMargin) / line_h_));
     for (; rows > 0 && next_row(r); --rows) {
     }
     for (; rows < 0 && prev_row(r); ++rows) {
     }
+    return r;
+}
+
+std::size_t TextView::pos_at(const QPoint& pt) const {
+    const Row r = row_at(pt);
     double x = pt.x() - kMargin + (wrap_ ? 0 : hscroll_);
     auto [p, px] = enter_row(r, x);
     if (p < row_end(r)) {
@@ -507,6 +506,8 @@ void TextView::move_caret(std::size_t pos, bool extend, bool keep_x) {
     caret_ = std::min(pos, doc_.size());
     if (!extend) anchor_ = caret_;
     if (!keep_x) desired_x_ = -1;
+    caret_at_row_end_ = false;
+    undo_.open = false;
     caret_on_ = true;
     if (hasFocus()) blink_.start();
     ensure_caret_visible();
@@ -514,7 +515,7 @@ void TextView::move_caret(std::size_t pos, bool extend, bool keep_x) {
 }
 
 void TextView::ensure_caret_visible() {
-    Row c = row_of(caret_);
+    Row c = row_of_caret();
     std::size_t cs = row_start(c);
     if (cs < top_) {
         top_ = cs;
@@ -607,7 +608,7 @@ void TextView::paintEvent(QPaintEvent*) {
     const std::size_t a = sel_start(), b = sel_end();
     const int vw = viewport()->width(), vh = viewport()->height();
     const double left = wrap_ ? 0 : hscroll_, x0 = kMargin - left;
-    const Row caret_row = row_of(caret_);
+    const Row caret_row = row_of_caret();
     const double old_width = max_width_;
     Row r = row_of(top_);
     bool more = true;
@@ -638,7 +639,7 @@ void TextView::paintEvent(QPaintEvent*) {
             q += std::size_t(n);
         }
         if (hasFocus() && r.line == caret_row.line && r.k == caret_row.k) {
-            double cx = x0 + x_of(caret_);
+            double cx = x0 + caret_x();
             if (!preedit_.isEmpty()) {
                 // The input method's unfinished text, over the text at the caret until committed.
                 QFont under = font();

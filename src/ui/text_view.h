@@ -50,6 +50,7 @@ class TextView : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -101,8 +102,17 @@ class TextView : public QAbstractScrollArea {
     std::size_t row_end(const Row& r) const;
     // The first character of a row at or left of x, with its x (x is the line's, before scrolling).
     std::pair<std::size_t, double> enter_row(const Row& r, double x) const;
-    double x_of(std::size_t pos) const;
+    double x_of(std::size_t pos) const { return x_in_row(row_of(pos), pos); }
+    double x_in_row(const Row& r, std::size_t pos) const;
+    Row row_at(const QPoint& viewport_point) const;
     std::size_t pos_at(const QPoint& viewport_point) const;
+    // A soft wrap's offset is the end of one row and the start of the next: the caret shows at
+    // the end of the upper one after End, a click past that row's end, or Up/Down onto it.
+    bool wraps_after(const Row& r) const { return r.k + 1 < info(r.line).rows.size(); }
+    Row row_of_caret() const;
+    double caret_x() const { return x_in_row(row_of_caret(), caret_); }
+    // move_caret() to pos in row r; at r's end before a soft wrap the caret stays on r.
+    void move_caret_in_row(const Row& r, std::size_t pos, bool extend, bool keep_x = false);
     int visible_rows() const;
     std::size_t max_top() const;
 
@@ -118,7 +128,14 @@ class TextView : public QAbstractScrollArea {
     void select_word(std::size_t pos);
     std::size_t word_left(std::size_t pos) const;
     std::size_t word_right(std::size_t pos) const;
-    void type(const Text& t);
+    // What an edit was, for undo: runs of typing, Backspace or Delete make one step each.
+    enum class EditKind { typing, backspace, del, whole };
+    void type(const Text& t, EditKind kind = EditKind::whole);
+    void record_undo(std::size_t from, std::size_t to, const Text& t, EditKind kind);
+    void undo();
+    void drag_to(const QPoint& viewport_point);
+    void drag_scroll();
+    bool clipboard_has_text() const;
 
     Text doc_;
     std::vector<std::size_t> lines_{0}; // start offset of each line
@@ -136,8 +153,15 @@ class TextView : public QAbstractScrollArea {
     struct Undo {
         std::size_t at = 0;
         Text removed, inserted;
+        EditKind kind = EditKind::whole;
         bool valid = false;
+        bool open = false; // a run the next key of its kind extends; any caret move closes it
     } undo_;
+    bool caret_at_row_end_ = false; // the caret at a soft wrap belongs to the upper row
+    QTimer drag_timer_;             // scrolls while the left button is held outside the view
+    QPoint drag_pt_;                // where the mouse was last seen in the drag
+    int wheel_rest_ = 0;            // wheel units (or pixels) not yet scrolled
+    bool wheel_pixels_ = false;     // ... counted in pixels
 
     // Metrics.
     double ascii_[128] = {};
