@@ -1,5 +1,6 @@
 // The application object, the UI-thread marshalling, message boxes, clipboard and file dialogs.
 #include "ui/element.h"
+#include "ui/hold.h"
 #include "ui/units.h"
 
 #include "platform/codepage.h"
@@ -20,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace ui {
@@ -110,6 +112,7 @@ void init(int& argc, char** argv) {
     QApplication::setFont(f);
     g_loop_over = false;
     register_builtin_units();
+    install_input_hold();
 }
 
 void loop_will_follow() {
@@ -175,7 +178,9 @@ void quit() {
 }
 
 void process_pending_messages() {
-    if (g_app && on_ui_thread()) QApplication::processEvents(QEventLoop::AllEvents);
+    if (!g_app || !on_ui_thread()) return;
+    HoldScope hold(HoldScope::kInHandlerOnly); // within a handler, other handlers wait for it
+    QApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void start_thread(std::function<void()> fn) {
@@ -183,40 +188,66 @@ void start_thread(std::function<void()> fn) {
 }
 
 namespace {
-// User input stays queued (Qt delivers it once the outer loop runs again).
-constexpr auto kBusyEvents = QEventLoop::ExcludeUserInputEvents;
+
 bool g_keeping_alive = false; // UI thread only
+
+// What the user reads when long work failed: Windows' words where it has them.
+Text failure_text(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return codepage::utf8_to_gbk("存储空间不足，无法处理此命令。");
+    } catch (const std::exception& x) {
+        if (*x.what()) return codepage::utf8_to_gbk(x.what());
+    } catch (...) {
+    }
+    return codepage::utf8_to_gbk("发生未知错误。");
+}
+
 } // namespace
 
-void run_busy(const std::function<void()>& work) {
-    if (!g_app || !on_ui_thread()) {
-        work();
-        return;
-    }
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
-    std::thread worker([&] {
+bool run_busy(const std::function<void()>& work, Text* failure) {
+    std::exception_ptr thrown;
+    auto guarded = [&] {
         try {
             work();
         } catch (...) {
-            failure = std::current_exception();
+            thrown = std::current_exception();
         }
-        done = true;
-        // Wakes the loop below, which may be waiting for events.
-        QMetaObject::invokeMethod(
-            g_app, [] {}, Qt::QueuedConnection);
-    });
-    while (!done)
-        QApplication::processEvents(kBusyEvents | QEventLoop::WaitForMoreEvents);
-    worker.join();
-    QApplication::processEvents(kBusyEvents); // what the work's last calls posted
-    if (failure) std::rethrow_exception(failure);
+    };
+    if (!g_app || !on_ui_thread()) {
+        guarded();
+    } else {
+        HoldScope hold(HoldScope::kWork);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            guarded();
+            done = true;
+            // Wakes the loop below, which may be waiting for events.
+            QMetaObject::invokeMethod(
+                g_app, [] {}, Qt::QueuedConnection);
+        });
+        while (!done)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        worker.join();
+        QApplication::processEvents(QEventLoop::AllEvents); // what the work's last calls posted
+    }
+    if (!thrown) return true;
+    Text why = failure_text(thrown);
+    if (failure)
+        *failure = std::move(why);
+    else
+        message_box(why, {}, MB_ICONERROR);
+    return false;
 }
 
 void keep_window_alive() {
     if (!g_app || !on_ui_thread() || g_keeping_alive) return;
     g_keeping_alive = true;
-    QApplication::processEvents(kBusyEvents);
+    {
+        HoldScope hold(HoldScope::kPulse);
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
     g_keeping_alive = false;
 }
 

@@ -51,7 +51,7 @@ class Unit {
     // Common properties.
     Text text() const; // caption, content or current item text, by unit type
     void set_text(const Text& t) const;
-    void set_text(Text&& t) const; // a temporary moves in: a big text is not copied on the UI thread
+    void set_text(Text&& t) const;      // a temporary moves in: a big text is not copied on the UI thread
     void add_text(const Text& t) const; // edit box / editor: append at the end and scroll there
     bool visible() const;
     void set_visible(bool v) const;
@@ -215,6 +215,8 @@ Unit load_window(std::string_view window, bool modal = false);
 void init(int& argc, char** argv);
 int run_message_loop(); // until the main window is gone
 void quit();
+// Processes what is pending. Called from within a handler, it paints and serves other threads'
+// calls, but other handlers and the user's input wait until that handler has returned.
 void process_pending_messages();
 bool on_ui_thread();
 // Runs fn on the UI thread; blocks until done when called from another thread.
@@ -253,14 +255,18 @@ constexpr unsigned MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4;
 void start_thread(std::function<void()> fn);
 
 // Long work a handler does by design (formatting a 50 MB JSON text, a replace over a big
-// text): `work` runs on a worker thread while the UI thread keeps painting, running timers and
-// serving other threads' calls; the user's input waits until the work has ended, so no handler
-// starts again meanwhile. Returns when `work` has ended; `work` reaches controls through Units
-// as any worker does. Called off the UI thread, `work` runs in place.
-void run_busy(const std::function<void()>& work);
-// For long work that must stay on the UI thread (a script engine's call): paints, runs timers
-// and serves other threads' calls that are due, without the user's input; does nothing off the
-// UI thread or when called again from what it runs.
+// text): `work` runs on a worker thread while the UI thread keeps painting and serving other
+// threads' calls. No handler of the program's windows runs meanwhile: the user's input to them
+// (clicks, keys, close requests) and every handler call (timer ticks, drops, calls from other
+// threads, those of the work's own control calls included) wait, and run in the order they
+// came as soon as the handler that called run_busy has returned. `work` reaches controls through
+// Units as any worker does; called off the UI thread it runs in place. Returns false when `work`
+// threw: the failure's text goes to *failure for the page to report as it reports its other
+// failures, or, without `failure`, to a message box.
+bool run_busy(const std::function<void()>& work, Text* failure = nullptr);
+// For long work that must stay on the UI thread (a script engine's call): paints and serves
+// other threads' calls, holding handlers and input as run_busy does; does nothing off the UI
+// thread or when called again from what it runs.
 void keep_window_alive();
 
 } // namespace ui

@@ -1,5 +1,6 @@
 // Window templates: fragments merged per window, handlers registered by name and bound at load.
 #include "ui/element.h"
+#include "ui/hold.h"
 #include "ui/units.h"
 
 #include <QEventLoop>
@@ -268,15 +269,19 @@ int Element::fire(Event& ev, int dflt) {
     auto it = handlers.find(ev.name);
     if (it == handlers.end() || !it->second) return dflt;
     ev.source = Unit(this);
-    Handler h = it->second; // the handler may rebind or destroy
+    if (hold_handler_call(this, ev)) return dflt; // runs once the long work has ended
+    Handler h = it->second;                       // the handler may rebind or destroy
+    int result = dflt;
+    handler_started();
     try {
-        return h(ev);
+        result = h(ev);
     } catch (const std::exception& x) {
         report("handler of " + name + "." + ev.name + " threw: " + x.what());
     } catch (...) {
         report("handler of " + name + "." + ev.name + " threw");
     }
-    return dflt;
+    handler_returned(); // what waited for this handler's work runs now
+    return result;
 }
 
 int Element::fire(const char* event, std::int64_t a1, std::int64_t a2, int dflt) {

@@ -1,6 +1,7 @@
 // The window unit: a top-level window whose template size is its outer frame, as the templates
 // were laid out (client area = size less the frame, the title bar and a 20-pixel menu bar).
 #include "ui/element.h"
+#include "ui/hold.h"
 #include "ui/x11_private.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ class WindowElement : public Element {
     }
 
     void close() override {
+        ProgramClose own; // not the user's close request: it passes while input is held
         if (widget && !win()->closing) win()->close();
     }
     void names_gone() { window_destroyed(rec_); }
@@ -209,6 +211,10 @@ void WindowWidget::changeEvent(QEvent* ev) {
 }
 
 } // namespace
+
+bool is_template_window(const QWidget* w) {
+    return dynamic_cast<const WindowWidget*>(w) != nullptr;
+}
 
 std::unique_ptr<Element> make_window_element(const ElementSpec& spec, WindowRec* rec, bool is_main) {
     return std::make_unique<WindowElement>(spec, rec, is_main);

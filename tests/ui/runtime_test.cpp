@@ -280,8 +280,8 @@ TEST_F(RuntimeTest, ComboNotifiesEveryPickOfTheUser) {
     };
     struct Step {
         const char* what;
-        int key;          // pressed on the closed box, or Enter in the open popup when 0
-        int popup_row;    // the row made current in the popup before Enter
+        int key;       // pressed on the closed box, or Enter in the open popup when 0
+        int popup_row; // the row made current in the popup before Enter
         int current, fired;
     } steps[] = {
         {"Down moves to the next item", Qt::Key_Down, -1, 2, 1},
@@ -506,23 +506,26 @@ TEST_F(RuntimeTest, ClosingFiresDestroyedOnce) {
 
 } // namespace
 
-// Long work off the UI thread: while the handler waits, timers tick and the work's own control
-// calls are served; it returns once the work has ended. Called off the UI thread it runs in place.
-TEST_F(RuntimeTest, RunBusyKeepsTimersAndCallsGoingUntilTheWorkEnds) {
+// Long work off the UI thread: while it runs, the work's own control calls are served and the
+// window's timer ticks wait; they run once, as soon as the work has ended. Called off the UI
+// thread the work runs in place.
+TEST_F(RuntimeTest, RunBusyServesTheWorksCallsWhileTicksWaitForItsEnd) {
     ui::Unit timer = ui::ctl("t", "时钟1");
     ui::Unit out = ui::ctl("t", "编辑框_输出");
     ui_test::pump_until([&] { return g.tick != 0; }); // the template's own first tick
     g.tick = 0;
     out.set_text({});
     timer.set_period(5);
+    int ticks_during_work = -1;
     ui::run_busy([&] {
         out.add_text("开始\r\n"_gbk);
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (timer.get_int("period") != 0 && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the timer falls due meanwhile
+        ui::run_on_ui([&] { ticks_during_work = g.tick; });
         out.add_text("结束\r\n"_gbk);
     });
-    EXPECT_EQ(g.tick, 1) << "the tick handler ran (and stopped its timer) while the work ran";
+    EXPECT_EQ(ticks_during_work, 0) << "no tick handler ran inside the work";
+    EXPECT_EQ(g.tick, 1) << "the ticks due meanwhile ran once, when the work ended";
+    EXPECT_EQ(timer.get_int("period"), 0) << "and that tick stopped its timer";
     EXPECT_EQ(out.text(), "开始\r\n结束\r\n"_gbk);
 
     std::thread::id ran_on;

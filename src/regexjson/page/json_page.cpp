@@ -155,11 +155,14 @@ void json_build_quick_tree() {
 int on_json_format_clicked(ui::Event&) {
     ui::Unit box = ui::ctl("textJson");
     Text error;
-    // Tens of MB take seconds to parse and print: the window keeps painting meanwhile.
-    ui::run_busy([&] {
-        JsonValue v = g_parser->parse(box.text(), &error);
-        if (error.empty()) box.set_text(g_parser->to_text(v, true, false, 0));
-    });
+    // Tens of MB take seconds to parse and print: the window keeps painting meanwhile. Running
+    // out of memory on the way is reported as a parse error is.
+    ui::run_busy(
+        [&] {
+            JsonValue v = g_parser->parse(box.text(), &error);
+            if (error.empty()) box.set_text(g_parser->to_text(v, true, false, 0));
+        },
+        &error);
     if (!error.empty()) ui::message_box(error, "解析失败"_gbk);
     return 1;
 }

@@ -197,15 +197,17 @@ int on_input_panel_confirm_clicked(ui::Event&) {
     }
     if (g_input_panel_tag == "替换"_gbk) {
         // A replace over a big text takes long: the window keeps painting meanwhile. The
-        // object is made on the thread that uses it.
+        // object is made on the thread that uses it. A failure (out of memory) has shown its
+        // message box and ends the replace.
         bool stopped = false;
-        ui::run_busy([&stopped] {
-            RegexObject regex;
-            regex.execute(ui::ctl("编辑框_正则文本").text(), ui::ctl("编辑框_源文本").text(), false, true,
-                          true, false);
-            ui::ctl("编辑框_替换结果").set_text(regex.replace(ui::ctl("编辑框_输入框").text()));
-            stopped = regex.stopped_by_limit();
-        });
+        if (!ui::run_busy([&stopped] {
+                RegexObject regex;
+                regex.execute(ui::ctl("编辑框_正则文本").text(), ui::ctl("编辑框_源文本").text(), false, true,
+                              true, false);
+                ui::ctl("编辑框_替换结果").set_text(regex.replace(ui::ctl("编辑框_输入框").text()));
+                stopped = regex.stopped_by_limit();
+            }))
+            return 1;
         ui::ctl("选择夹3").set_current(3);
         if (stopped) show_info(match_stopped_text(), "提示"_gbk);
     }

@@ -1,6 +1,8 @@
 // Test windows on the private X server of the test run (TOOLBOX_X11_DISPLAY): made in this
 // process over a connection of their own, or in a helper process (ForeignWindow).
 #pragma once
+#include "support/xcb_atom.h"
+
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -57,13 +59,7 @@ class Conn {
     }
     xcb_connection_t* c = nullptr;
     xcb_screen_t* s = nullptr;
-    xcb_atom_t atom(const char* name) {
-        auto* r =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return xcb_atom(c, name); }
     bool has_property(xcb_window_t w, const char* name) {
         auto* r = xcb_get_property_reply(
             c, xcb_get_property(c, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4), nullptr);

@@ -7,8 +7,11 @@
 #include "support/main_window_fixture.h"
 #include "ui/runtime.h"
 #include "ui/ui_test_env.h"
+#include "ui/window_input.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 namespace {
 
@@ -74,6 +77,39 @@ TEST_F(JsPageTest, LoadListsProceduresAsCallTemplates) {
     EXPECT_EQ(g_js_procedure_names.size(), 3u);
 }
 
+// 加载代码 clicked again while a load runs (inside the script's long run, or while its
+// functions are listed) waits for that load and then loads on its own: the list holds the
+// script's functions once, each with its own argument count.
+TEST_F(JsPageTest, ASecondLoadClickedDuringALoadRunsAfterIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"during the script's run", "var t = Date.now(); while (Date.now() - t < 300) {}\r\n"},
+        {"while the functions are listed", ""},
+    };
+    for (auto& [when, tail] : cases) {
+        SCOPED_TRACE(when);
+        editor(1).set_text("function f(a,b){return a+b}\r\nfunction g(x){return x}\r\n"_gbk + tail);
+        ui::ctl("编辑框_状态").set_text({});
+        ui::ctl("组合框1").clear();
+        Text log_when_clicked = "not clicked";
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                log_when_clicked = log();
+                ui_test::system_click(ui::ctl("按钮_加载"));
+            },
+            Qt::QueuedConnection); // the first load's waits take it in
+        ui::ctl("按钮_加载").click();
+        EXPECT_EQ(log_when_clicked, "") << "the second click came while the first load ran";
+        EXPECT_EQ(log(), lines({"代码加载成功！", "代码加载成功！"}));
+        ui::Unit combo = ui::ctl("组合框1");
+        ASSERT_EQ(combo.count(), 2);
+        EXPECT_EQ(combo.item(0), "f(\"\",\"\")");
+        EXPECT_EQ(combo.item(1), "g(\"\")");
+        EXPECT_EQ(g_js_procedure_names, (std::vector<Text>{"f", "g"}));
+        EXPECT_EQ(g_js_procedure_arg_counts, (std::vector<int>{2, 1}));
+    }
+}
+
 TEST_F(JsPageTest, SelectingAFunctionFillsTheCallAndFindsItInTheFirstEditor) {
     ui::ctl("编辑框_函数编辑").set_text("typed()");
     load("var x = 1;\r\nfunction first(){}\r\nfunction second(p){ return p + 1; }\r\n");
@@ -121,7 +157,8 @@ TEST_F(JsPageTest, EveryPickOfAnEntryFillsTheCallAndNamesTheGeneratedRoutine) {
         g_js_function_name = "stale";
         ui::ctl("编辑框_函数编辑").set_text("typed()");
         load(c.code);
-        EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "typed()") << c.what << ": filling the list chooses nothing";
+        EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), "typed()")
+            << c.what << ": filling the list chooses nothing";
         EXPECT_EQ(g_js_function_name, "stale") << c.what;
         for (const Pick& p : c.picks) {
             ui::ctl("编辑框_函数编辑").set_text("edited()");
@@ -130,12 +167,14 @@ TEST_F(JsPageTest, EveryPickOfAnEntryFillsTheCallAndNamesTheGeneratedRoutine) {
             EXPECT_EQ(ui::ctl("编辑框_函数编辑").text(), p.call) << c.what << " " << p.entry;
             EXPECT_EQ(g_js_function_name, p.name) << c.what << " " << p.entry;
             auto a = editor(1).sci(SCI_GETSELECTIONSTART), b = editor(1).sci(SCI_GETSELECTIONEND);
-            EXPECT_EQ(editor(1).text().substr(std::size_t(a), std::size_t(b - a)), std::string("function ") + p.name)
+            EXPECT_EQ(editor(1).text().substr(std::size_t(a), std::size_t(b - a)),
+                      std::string("function ") + p.name)
                 << c.what;
             ui::ctl("按钮_生成E代码").click();
             ++generated;
             const Text code = ui::clipboard_text();
-            EXPECT_NE(code.find(".子程序 JS_"_gbk + p.name + ", 文本型"_gbk), Text::npos) << c.what << "\n" << code;
+            EXPECT_NE(code.find(".子程序 JS_"_gbk + p.name + ", 文本型"_gbk), Text::npos) << c.what << "\n"
+                                                                                          << code;
         }
     }
     EXPECT_EQ(boxes.size(), generated) << "one notice per generated routine";
@@ -170,7 +209,8 @@ TEST_F(JsPageTest, ErrorsReachTheLogInJScriptWords) {
         load(c.code);
         const Text shown = log();
         EXPECT_EQ(shown.rfind("->>：代码错误："_gbk + c.number + "\r\n", 0), 0u) << c.code << "\n" << shown;
-        EXPECT_NE(shown.find("->>：错误描述："_gbk + codepage::utf8_to_gbk(c.description) + "\r\n"), Text::npos)
+        EXPECT_NE(shown.find("->>：错误描述："_gbk + codepage::utf8_to_gbk(c.description) + "\r\n"),
+                  Text::npos)
             << c.code;
     }
     load("function f(){ return null.x; }");

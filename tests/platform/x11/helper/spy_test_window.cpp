@@ -2,6 +2,8 @@
 //   spy_test_window CLASS TITLE [icon]
 // prints the window id, then waits; prints "closed" and ends on WM_DELETE_WINDOW, ends when
 // its standard input closes.
+#include "support/xcb_atom.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -14,11 +16,7 @@
 #include <vector>
 
 static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    xcb_atom_t a = r ? r->atom : 0;
-    std::free(r);
-    return a;
+    return xcb_atom(c, name);
 }
 
 int main(int argc, char** argv) {
