@@ -155,11 +155,28 @@ void BM_HostileReplace(benchmark::State& state) {
     }
 }
 
+// Large counts on groups: each is matched through a smaller equivalent form or refused for
+// the size of its compiled form at once; the last compiles to 45 MB (about 100 MB at its peak,
+// with the JIT's). Goal: within 1 s and 256 MB each.
+const char* const kCountedGroups[] = {
+    "(){0,80078000}",       "(a){100000000}",         "(?:ab){50000000}",      "(){2,78008000}",
+    "([a-z]+\\d){9999999}", "(?:(?:ab){2000}){2000}", "(?:(?:ab){1000}){1400}"};
+
+void BM_CountedGroups(benchmark::State& state) {
+    const char* pattern = kCountedGroups[state.range(0)];
+    state.SetLabel(pattern);
+    for (auto _ : state) {
+        RegexObject r;
+        r.execute(pattern, "abab1x");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_RegexObjectGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileExecute)->Arg(100)->Arg(1000)->Arg(45000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileReplace)->Arg(100)->Arg(1000)->Arg(45000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountedGroups)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawPcre2JitUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeRegExpUtf8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

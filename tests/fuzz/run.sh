@@ -43,12 +43,18 @@ seed codepage s1 '\x01\x05?\x01\xd6\xd0\xce\xc4abc'
 seed codepage s2 '\x23\x06\xa1\xa1\x01\x41\x03\x0a\x03\xd8\x00\xdc'
 seed codepage_roundtrip s1 '\x00\xd6\xd0\xce\xc4abc\x80'
 seed edb s1 '\x00a\x01b\x01\x00c\x01d\x01\x01\x00\x00\x00\x01\x05\x00\x00\x00\x01\x06\x01c\x01'
+seed regexp s1 '\x0c(\\d+)-(\\w+)\x01[$2$1]\x01a 12-ab 34-cd'
+seed regexp s2 '\x05(){0,80078000}x|(a){70000}|(?:b){2,3}?\x01$&$$\x01xaxbbb'
+seed regexp s3 '\x1e^(?:[^\\s]{2,5}?|\\b)(?=(.))\x01$`\x01ab\r\ncd\xd6\xd0'
+seed regexp s4 '\x3d(?<n>\xe4\xb8\xad+)\\k<n>|[\\u4e00-\\u9fa5]\x01-\x01\xd6\xd0\xd6\xd0a\xd6\xd0'
 
 for n in "${names[@]}"; do
   mkdir -p "corpus_$n" "art_$n"
   # Tesseract keeps a few allocations of its own for good: no leak reports for the image target.
   extra=(-max_len=8192)
   [ "$n" = json ] && extra=(-max_len=65536) # deep nesting
+  # A pattern near the compile bound takes twice that while the JIT compiles it.
+  [ "$n" = regexp ] && extra=(-max_len=8192 -rss_limit_mb=2048)
   [ "$n" = cds_image ] && extra=(-max_len=8192 -detect_leaks=0 -rss_limit_mb=4000)
   "./fuzz_$n" "corpus_$n" -max_total_time="$seconds" -timeout=20 -artifact_prefix="art_$n/" \
     "${extra[@]}" >"log_$n.txt" 2>&1 &

@@ -126,6 +126,22 @@ TEST(RegexObject, RunawayPatternEndsWithFalse) {
     EXPECT_FALSE(r.stopped_by_limit());
 }
 
+// Counts that would take gigabytes compiled, with the options the page passes (without case):
+// matched in a smaller form, or refused as a pattern that does not compile, so that the page
+// shows 【正则创建失败】 rather than the backtracking limit's message.
+TEST(RegexObject, HugeCountsOnGroupsMatchOrFailAsPatterns) {
+    RegexObject r;
+    EXPECT_TRUE(r.execute("(){0,80078000}"_gbk, "x"_gbk));
+    EXPECT_EQ(r.match_count(), 2);
+    EXPECT_EQ(r.submatch_count(), 1);
+    EXPECT_TRUE(r.execute("(a){100000000}"_gbk, "aaaa"_gbk));
+    EXPECT_EQ(r.match_count(), 0);
+    for (const char* p : {"(?:ab){50000000}", "([a-z]+\\d){9999999}", "(?:(?:中文){9000}){9000}"}) {
+        EXPECT_FALSE(r.execute(codepage::utf8_to_gbk(p), "abab1"_gbk)) << p;
+        EXPECT_FALSE(r.stopped_by_limit()) << p;
+    }
+}
+
 // A GBK subject holds no surrogates: the surrogate part of a class matches nothing and the
 // rest of it keeps its meaning (matches and byte positions as the script language gives them).
 TEST(RegexObject, SurrogateEscapesInClassesOnGbkSubjects) {

@@ -243,7 +243,7 @@ bool RegExp::compile() {
         compiled_->ignore_case == IgnoreCase && compiled_->multiline == Multiline)
         return true;
     compiled_.reset();
-    Translation t = translate_pattern(Pattern, Multiline);
+    Translation t = translate_pattern(Pattern, Multiline, IgnoreCase);
     if (!t.ok) {
         error_ = RegExpError::Syntax;
         message_ = t.message;
@@ -255,20 +255,24 @@ bool RegExp::compile() {
     c->multiline = Multiline;
     int code_error = 0;
     PCRE2_SIZE at = 0;
-    std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | (IgnoreCase ? PCRE2_CASELESS : 0);
+    std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | (IgnoreCase ? PCRE2_CASELESS : 0) |
+                            (t.no_start_optimize ? PCRE2_NO_START_OPTIMIZE : 0);
     // The script language nests groups far deeper than PCRE2's default of 250 lets it.
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_general_context* memory = pcre2_general_context_create(compile_malloc, compile_free, nullptr);
+    pcre2_compile_context* context = pcre2_compile_context_create(memory);
     pcre2_set_parens_nest_limit(context, kMaxNesting);
     c->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(t.pcre2.data()), t.pcre2.size(), options,
                             &code_error, &at, context);
     pcre2_compile_context_free(context);
+    pcre2_general_context_free(memory);
     if (!c->code && code_error == PCRE2_ERROR_PATTERN_TOO_LARGE)
         c->wide = WideCode::compile(t.pcre2, options, kMaxNesting, code_error);
     if (!c->code && !c->wide) {
         PCRE2_UCHAR buf[256];
         pcre2_get_error_message(code_error, buf, sizeof buf);
         error_ = RegExpError::Syntax;
-        message_ = reinterpret_cast<const char*>(buf);
+        message_ =
+            code_error == PCRE2_ERROR_HEAP_FAILED ? too_large_message() : reinterpret_cast<const char*>(buf);
         return false;
     }
     if (c->code) c->jit = pcre2_jit_compile(c->code, PCRE2_JIT_COMPLETE) == 0;

@@ -5,6 +5,7 @@
 // collection or an empty text with error() telling why.
 #pragma once
 #include "platform/regexp/subject.h"
+#include "platform/regexp/translate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -126,8 +127,16 @@ class RegExp {
     //   the 32-bit library, whose bound lies far beyond what memory holds, and searched in one
     //   loop over the subject's UTF-32 form;
     // - counts above 65535 (nested counts) not on a group that holds a capture group of its
-    //   own inside ("((a)){70000}"); a capture group itself may take them.
+    //   own inside ("((a)){70000}"); a capture group itself may take them;
+    // - a compiled form of at most kMaxCompiledSize, as the translation estimates it from above
+    //   (about twice the size for a counted group): PCRE2 writes a counted group out once for
+    //   each pass, so "(?:ab){50000000}" or "(?:(?:ab){2000}){2000}" are refused at once, with
+    //   a message that says so. A group that can match only the empty string is written out
+    //   once whatever its count ("(){0,80078000}"), and a capture group of one item repeats the
+    //   item ("(a){100000000}"), as matching the same. The JIT takes about as much memory
+    //   again while it compiles.
     static constexpr std::uint32_t kMaxNesting = 1'000;
+    static constexpr std::size_t kMaxCompiledSize = vbscript::kMaxCompiledSize; // 128 MB
     // Longest subject in UTF-8 bytes (the offset map counts in 32 bits).
     static constexpr std::size_t kMaxSubject = 0x7FFFFFFF;
 

@@ -1,6 +1,8 @@
 #include "platform/regexp/translate.h"
 #include "platform/regexp/utf8.h"
 
+#include <unicode/uset.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -83,13 +85,82 @@ std::string repeat_up_to(const std::string& atom, unsigned long long d, bool laz
     return "(?:" + (lazy ? fewer + "|" + all_blocks : all_blocks + "|" + fewer) + ")";
 }
 
+// Estimates of compiled size, in code units of the 32-bit library, from above. PCRE2 compiles a
+// counted group by writing it out once for each pass the count allows (and a few units around
+// each optional one); any other item takes its count in a few units.
+constexpr std::uint64_t kMaxCodeUnits = kMaxCompiledSize / 4;
+constexpr std::uint64_t kCostCap = std::uint64_t(1) << 62;
+
+std::uint64_t sum(std::uint64_t a, std::uint64_t b) {
+    return std::min(a + b, kCostCap); // both are at most kCostCap
+}
+std::uint64_t product(std::uint64_t a, std::uint64_t n) {
+    return n && a > kCostCap / n ? kCostCap : a * n;
+}
+
+// An item of `cost` units (a group when `group`) counted lo to hi times, each at most kMaxCount,
+// hi past kCountCap for no bound.
+std::uint64_t counted(std::uint64_t cost, bool group, unsigned long long lo, unsigned long long hi) {
+    if (!group) return sum(product(cost, 2), 2); // a character is written twice: "{2,5}" is 2, then 3 more
+    unsigned long long passes = std::max(hi > kCountCap ? lo : hi, 1ull);
+    return sum(product(cost + 5, passes), 2);
+}
+
+// What "(?:" and ")" around an item add, and what a compiled pattern takes besides its code.
+constexpr std::uint64_t kGroupCost = 9;
+constexpr std::uint64_t kHeaderCost = 64;
+// At most what the other cases of one range in a class add to it.
+constexpr std::uint64_t kCaseExtra = 1024;
+
+// The cost of repeat_exactly and repeat_up_to on an item of `cost` units.
+std::uint64_t cost_exactly(std::uint64_t cost, bool group, unsigned long long n) {
+    if (n <= kMaxCount) return counted(cost, group, n, n);
+    std::uint64_t block = sum(counted(cost, group, kMaxCount, kMaxCount), kGroupCost);
+    std::uint64_t rest = n % kMaxCount ? counted(cost, group, n % kMaxCount, n % kMaxCount) : 0;
+    return sum(cost_exactly(block, true, n / kMaxCount), rest);
+}
+
+std::uint64_t cost_up_to(std::uint64_t cost, bool group, unsigned long long d) {
+    if (d <= kMaxCount) return counted(cost, group, 0, d);
+    unsigned long long q = d / kMaxCount, r = d % kMaxCount;
+    std::uint64_t block = sum(counted(cost, group, kMaxCount, kMaxCount), kGroupCost);
+    std::uint64_t all_blocks = sum(cost_exactly(block, true, q), counted(cost, group, 0, r));
+    std::uint64_t fewer = sum(cost_up_to(block, true, q - 1), counted(cost, group, 0, kMaxCount - 1));
+    return sum(sum(all_blocks, fewer), kGroupCost + 3);
+}
+
+// Whether a character from lo to hi has another case.
+bool has_case(char32_t lo, char32_t hi) {
+    // The ranges of cased characters, in order; none when the set cannot be had (all are cased).
+    static const std::vector<std::pair<char32_t, char32_t>> cased = [] {
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+        UErrorCode status = U_ZERO_ERROR;
+        USet* set = uset_openPattern(u"[[:Changes_When_Casemapped:][:Cased:]]", -1, &status);
+        if (U_FAILURE(status)) return ranges;
+        for (int32_t k = 0, n = uset_getItemCount(set); k < n; ++k) {
+            UChar32 from = 0, to = 0;
+            UErrorCode item_status = U_ZERO_ERROR;
+            if (uset_getItem(set, k, &from, &to, nullptr, 0, &item_status) == 0)
+                ranges.emplace_back(char32_t(from), char32_t(to));
+        }
+        uset_close(set);
+        return ranges;
+    }();
+    if (cased.empty()) return true;
+    // The first range that ends at lo or later; it holds a character up to hi if it starts by then.
+    auto r = std::lower_bound(cased.begin(), cased.end(), lo,
+                              [](auto& range, char32_t c) { return range.second < c; });
+    return r != cased.end() && r->first <= hi;
+}
+
 bool is_surrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
 
 class Translator {
   public:
-    Translator(std::u32string p, bool multiline) : p_(std::move(p)), multiline_(multiline) {}
+    Translator(std::u32string p, bool multiline, bool caseless)
+        : p_(std::move(p)), multiline_(multiline), caseless_(caseless) {}
 
     Translation run() {
         count_groups();
@@ -98,10 +169,13 @@ class Translator {
             term();
         if (error_.empty() && depth_ != 0) error_ = "missing )";
         t.ok = error_.empty();
-        if (t.ok)
+        if (t.ok) {
             t.pcre2 = std::move(out_);
-        else
+            t.code_units = sum(cost_, kHeaderCost);
+            t.no_start_optimize = skips_group_;
+        } else {
             t.message = error_;
+        }
         return t;
     }
 
@@ -139,11 +213,22 @@ class Translator {
         append_utf8(out_, c);
     }
 
-    // The atom that ends here started where this term did and holds no capture group.
+    // The atom that ends here started where this term did and holds no capture group. The
+    // items a quantifier can take here match a character; the others match none.
     void atom_done(bool quantifiable) {
         quantifiable_ = quantifiable;
         atom_start_ = term_start_;
         atom_captures_ = false;
+        atom_cost_start_ = cost_;
+        cost_ = sum(sum(cost_, out_.size() - term_start_ + 2), class_extra_);
+        class_extra_ = 0;
+        consumes(quantifiable);
+    }
+
+    // Whether the atom just written can match a character, counted for the group around it.
+    void consumes(bool c) {
+        atom_consumes_ = c;
+        if (c && !open_.empty()) ++open_.back().consuming;
     }
 
     void term() {
@@ -202,6 +287,7 @@ class Translator {
             literal(c);
             atom_done(true);
         }
+        if (error_.empty() && cost_ > kMaxCodeUnits) error_ = too_large_message();
     }
 
     // A quantifier of lo to hi repeats (hi past kCountCap: no bound) on the atom just written.
@@ -212,50 +298,87 @@ class Translator {
         }
         bool lazy = at('?');
         if (lazy) ++i_;
-        bool unbounded = hi > kCountCap;
+        quantifiable_ = false;
+        const bool unbounded = hi > kCountCap;
+        const bool group = out_[atom_start_] == '(';
+        const std::uint64_t cost = cost_ - atom_cost_start_;
+        if (group && !atom_consumes_) {
+            // A group that matches only the empty string: the script language takes no pass
+            // of it past the minimum (a pass that matches empty is given up there), and each
+            // pass of the minimum starts at the same place with the group's captures cleared,
+            // so that the last one, whose captures stay, matches as a single pass does. The
+            // group stays for the numbering of groups, at {0} when the count may be 0.
+            if (lo == 0) {
+                out_ += "{0}";
+                skips_group_ = true;
+            }
+            cost_ = sum(cost_, kGroupCost + 2);
+            return;
+        }
+        if (!unbounded && hi == 0 && atom_consumes_) {
+            atom_consumes_ = false;
+            if (!open_.empty()) --open_.back().consuming;
+        }
         if (lo <= kMaxCount && (unbounded || hi <= kMaxCount)) {
+            cost_ = sum(atom_cost_start_, counted(cost, group, lo, hi));
+            skips_group_ = skips_group_ || (group && !unbounded && hi == 0);
             if (unbounded)
                 out_ += lo == 0 ? "*" : lo == 1 ? "+" : "{" + std::to_string(lo) + ",}";
             else if (lo == 0 && hi == 1)
                 out_ += "?";
             else
                 out_ += "{" + std::to_string(lo) + (hi == lo ? "" : "," + std::to_string(hi)) + "}";
-        } else {
-            // PCRE2 takes counts up to kMaxCount: nest them. That writes the atom more than
-            // once, which would number a group in it twice. A group whose one capture is its
-            // own is split instead: the passes before the last repeat it as a plain group and
-            // the last pass captures, which is the pass the script language keeps.
-            std::string atom = out_.substr(atom_start_); // one item of PCRE2's, or a group
-            std::string body = atom;
-            const bool last_apart = atom_captures_;
-            if (last_apart) {
-                if (!atom_own_capture_) {
-                    error_ = "a count above 65535 on a group that holds a capture group";
-                    return;
-                }
-                body = "(?:" + atom.substr(atom_capture_prefix_);
-            }
-            unsigned long long l = lo, h = hi;
-            if (last_apart) {
-                if (l) --l;
-                if (!unbounded) --h;
-            }
-            std::string rep;
-            if (l) rep += repeat_exactly(body, l);
-            if (unbounded)
-                rep += body + "*" + (lazy ? "?" : "");
-            else if (h > l)
-                rep += repeat_up_to(body, h - l, lazy);
-            if (last_apart) {
-                rep += atom;
-                if (lo == 0) rep = "(?:" + rep + ")" + (lazy ? "??" : "?");
-            }
-            out_.resize(atom_start_);
-            out_ += rep;
-            lazy = false;
+            if (lazy) out_ += '?';
+            return;
         }
-        if (lazy) out_ += '?';
-        atom_done(false);
+        // PCRE2 takes counts up to kMaxCount: nest them. That writes the atom more than once,
+        // which would number a group in it twice. A group whose one capture is its own is
+        // split instead: the passes before the last repeat it as a plain group (or the one
+        // item it holds) and the last pass captures, which is the pass the script language
+        // keeps.
+        const bool last_apart = atom_captures_;
+        if (last_apart && !atom_own_capture_) {
+            error_ = "a count above 65535 on a group that holds a capture group";
+            return;
+        }
+        const bool item_apart = last_apart && atom_single_;
+        std::uint64_t body_cost = item_apart ? atom_inner_cost_ : cost;
+        bool body_group = item_apart ? atom_inner_group_ : group;
+        unsigned long long l = lo, h = hi;
+        if (last_apart) {
+            if (l) --l;
+            if (!unbounded) --h;
+        }
+        // What it will cost, before anything is written.
+        std::uint64_t rep_cost = l ? cost_exactly(body_cost, body_group, l) : 0;
+        if (unbounded)
+            rep_cost = sum(rep_cost, counted(body_cost, body_group, 0, hi));
+        else if (h > l)
+            rep_cost = sum(rep_cost, cost_up_to(body_cost, body_group, h - l));
+        if (last_apart) rep_cost = sum(rep_cost, sum(cost, kGroupCost + 2));
+        cost_ = sum(atom_cost_start_, rep_cost);
+        if (cost_ > kMaxCodeUnits) {
+            error_ = too_large_message();
+            return;
+        }
+        std::string atom = out_.substr(atom_start_); // one item of PCRE2's, or a group
+        std::string body = atom;
+        if (item_apart)
+            body = atom.substr(atom_capture_prefix_, atom.size() - atom_capture_prefix_ - 1);
+        else if (last_apart)
+            body = "(?:" + atom.substr(atom_capture_prefix_);
+        std::string rep;
+        if (l) rep += repeat_exactly(body, l);
+        if (unbounded)
+            rep += body + "*" + (lazy ? "?" : "");
+        else if (h > l)
+            rep += repeat_up_to(body, h - l, lazy);
+        if (last_apart) {
+            rep += atom;
+            if (lo == 0) rep = "(?:" + rep + ")" + (lazy ? "??" : "?");
+        }
+        out_.resize(atom_start_);
+        out_ += rep;
     }
 
     // "{n}", "{n,}" or "{n,m}" right after the "{"; anything else leaves the "{" a literal.
@@ -304,6 +427,7 @@ class Translator {
     void group() {
         OpenGroup g;
         g.start = out_.size();
+        g.cost_start = cost_;
         g.captures_before = captures_;
         if (!at('?')) {
             out_ += '(';
@@ -316,9 +440,11 @@ class Translator {
         } else if (at('=', 1) || at('!', 1)) {
             out_ += std::string("(?") + char(p_[i_ + 1]);
             i_ += 2;
+            g.look = true;
         } else if (at('<', 1) && (at('=', 2) || at('!', 2))) {
             out_ += std::string("(?<") + char(p_[i_ + 2]);
             i_ += 3;
+            g.look = true;
         } else if (at('<', 1)) {
             std::size_t k = i_ + 2;
             std::string name;
@@ -349,6 +475,8 @@ class Translator {
         --depth_;
         OpenGroup g = open_.back();
         open_.pop_back();
+        // Lookarounds match no characters, whatever they hold.
+        const bool group_consumes = g.consuming > 0 && !g.look;
         // A "(?:" with one alternative groups nothing when no quantifier follows, or when it
         // holds one atom: leave it out, so that deep nests of them do not reach PCRE2's limit
         // on nested groups, and the atom is one item that a large count can take.
@@ -358,9 +486,18 @@ class Translator {
             quantifiable_ = true;
             // The atom is the one it held; otherwise no quantifier follows and none can take it.
             atom_start_ = one_atom ? g.start : std::string::npos;
+            atom_cost_start_ = g.cost_start;
+            consumes(group_consumes);
             return;
         }
+        // Whether a capture group holds one item, and what that item costs.
+        atom_single_ = g.capture_prefix > 0 && quantifiable_ && atom_start_ == g.start + g.capture_prefix;
+        atom_inner_group_ = atom_single_ && out_[atom_start_] == '(';
+        atom_inner_cost_ = cost_ - atom_cost_start_;
         out_ += ')';
+        cost_ = sum(cost_, 4);
+        atom_cost_start_ = g.cost_start;
+        consumes(group_consumes);
         quantifiable_ = true;
         atom_start_ = g.start;
         atom_captures_ = captures_ > g.captures_before;
@@ -451,6 +588,7 @@ class Translator {
             // A pair of \u escapes is two characters to the script language, and a quantifier
             // takes the second alone: a lone high surrogate, then a lone low one, repeated.
             out_ += kNothing;
+            cost_ = sum(cost_, out_.size() - term_start_ + 2);
             term_start_ = out_.size();
             out_ += kNothing;
         } else {
@@ -600,6 +738,9 @@ class Translator {
             };
             add(lo, std::min(hi, char32_t(0xD7FF)));
             add(std::max(lo, char32_t(0xE000)), hi);
+            // Without case, PCRE2 adds the other cases of a range's characters that lie outside it.
+            if (caseless_ && has_case(lo, hi))
+                class_extra_ += std::min<std::uint64_t>(3 * (std::uint64_t(hi) - lo + 1), kCaseExtra);
         };
         auto put = [&](const ClassAtom& a) {
             if (a.kind == ClassAtom::Char) {
@@ -665,7 +806,9 @@ class Translator {
     }
 
     std::u32string p_;
-    bool multiline_;
+    bool multiline_, caseless_;
+    std::uint64_t class_extra_ = 0; // what the class being written adds to its text's cost
+    bool skips_group_ = false;      // whether a group at {0} has been written
     std::size_t i_ = 0;
     std::string out_;
     std::string error_;
@@ -677,8 +820,11 @@ class Translator {
     // whether it is a plain "(?:" and whether it has more than one alternative.
     struct OpenGroup {
         std::size_t start = 0;
+        std::uint64_t cost_start = 0; // cost_ where it starts
         unsigned long long captures_before = 0;
         bool plain = false, alternatives = false;
+        bool look = false;              // a lookahead or lookbehind
+        int consuming = 0;              // its atoms so far that can match a character
         std::size_t capture_prefix = 0; // length of "(" or "(?<name>" of a capture group; else 0
     };
     std::vector<OpenGroup> open_;
@@ -688,14 +834,29 @@ class Translator {
     bool atom_captures_ = false;      // whether that atom holds a capture group
     bool atom_own_capture_ = false;   // whether its one capture group is the atom itself
     std::size_t atom_capture_prefix_ = 0;
+    // The estimated code units of out_, where the atom starts among them, and whether the
+    // atom can match a character.
+    std::uint64_t cost_ = 0;
+    std::uint64_t atom_cost_start_ = 0;
+    bool atom_consumes_ = false;
+    // For a capture group holding one item (at atom_start_ + atom_capture_prefix_): that
+    // item's cost and whether it is a group.
+    bool atom_single_ = false;
+    bool atom_inner_group_ = false;
+    std::uint64_t atom_inner_cost_ = 0;
 };
 
 } // namespace
 
-Translation translate_pattern(std::string_view es_utf8, bool multiline) {
+std::string too_large_message() {
+    return "pattern too large: compiled it would take more than " + std::to_string(kMaxCompiledSize >> 20) +
+           " MB";
+}
+
+Translation translate_pattern(std::string_view es_utf8, bool multiline, bool caseless) {
     std::u32string p;
     if (!decode_utf8(es_utf8, p)) return {false, {}, "pattern is not valid UTF-8"};
-    return Translator(std::move(p), multiline).run();
+    return Translator(std::move(p), multiline, caseless).run();
 }
 
 } // namespace vbscript

@@ -1,12 +1,23 @@
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include "platform/regexp/wide.h"
+#include "platform/regexp/translate.h"
 #include "platform/regexp/utf8.h"
 
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vbscript {
+
+void* compile_malloc(std::size_t size, void*) {
+    return size > kMaxCompiledSize ? nullptr : std::malloc(size);
+}
+
+void compile_free(void* block, void*) {
+    std::free(block);
+}
+
 std::unique_ptr<WideCode> WideCode::compile(std::string_view utf8_pattern, std::uint32_t options,
                                             std::uint32_t nest_limit, int& error) {
     std::u32string p;
@@ -14,12 +25,14 @@ std::unique_ptr<WideCode> WideCode::compile(std::string_view utf8_pattern, std::
         error = PCRE2_ERROR_UTF8_ERR1;
         return nullptr;
     }
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_general_context* memory = pcre2_general_context_create(compile_malloc, compile_free, nullptr);
+    pcre2_compile_context* context = pcre2_compile_context_create(memory);
     pcre2_set_parens_nest_limit(context, nest_limit);
     PCRE2_SIZE at = 0;
     pcre2_code* code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), options, &error, &at, context);
     pcre2_compile_context_free(context);
+    pcre2_general_context_free(memory);
     if (!code) return nullptr;
     std::unique_ptr<WideCode> wide(new WideCode);
     wide->code_ = code;

@@ -14,6 +14,11 @@
 
 namespace vbscript {
 
+// The allocator both libraries compile with: it refuses a block past kMaxCompiledSize, so that
+// a pattern the translation's estimate let through is still never laid out past it.
+void* compile_malloc(std::size_t size, void*);
+void compile_free(void* block, void*);
+
 class WideCode {
   public:
     // Null when the pattern does not compile; `error` then holds PCRE2's error code.

@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 #include "platform/regexp/regexp.h"
+#include "platform/regexp/regexp_checks.h"
 #include "platform/regexp/translate.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,56 @@ TEST(RegExpDialect, LargeCountsAndDeepNestsMatchAsTheScriptLanguage) {
     }
 }
 
+// Counts that PCRE2 would write a group out for a hundred million times: each pattern ends at
+// once, matched as the script language matches it, or refused for the size of its compiled
+// form. A group that can match only the empty string is written out once (the script language
+// takes no empty pass past the minimum, and the passes of the minimum match alike); a capture
+// group of one item repeats the item itself. Expected lists from the script language's own
+// RegExp; the refused ones are the bound documented with RegExp::kMaxCompiledSize.
+TEST(RegExpDialect, HugeCountsOnGroupsEndWithinTheBound) {
+    const std::string refused = "error: " + vbscript::too_large_message();
+    auto a = [](std::size_t n) { return std::string(n, 'a'); };
+    const std::string ab65535 = repeated("ab", 65535), ab65536 = repeated("ab", 65536);
+    struct Case {
+        std::string pattern, subject, expected;
+    } cases[] = {
+        {"(){0,80078000}", "x", "\"\"@0(~) \"\"@1(~)"},
+        {"x(){0,80078000}", "xx", "\"x\"@0(~) \"x\"@1(~)"},
+        {"a(){0,80078000}", "ba", "\"a\"@1(~)"},
+        {"(){2,78008000}", "x", "\"\"@0(\"\") \"\"@1(\"\")"},
+        {"(a){100000000}", "aaaa", ""},
+        {"(a){0,100000000}", "aaa", "\"aaa\"@0(\"a\") \"\"@3(~)"},
+        {"(?:ab){50000000}", "abab", refused},
+        {"([a-z]+\\d){9999999}", "ab1", refused},
+        // Counts about 65535, on small and large groups.
+        {"(a){65535}", a(65536), "\"" + a(65535) + "\"@0(\"a\")"},
+        {"(a){65536}", a(65537), "\"" + a(65536) + "\"@0(\"a\")"},
+        {"(?:ab){65535}", ab65535, "\"" + ab65535 + "\"@0"},
+        {"(?:ab){65536}", ab65536 + "ab", "\"" + ab65536 + "\"@0"},
+        {"([a-z]\\d){65536}", repeated("a1", 65536), "\"" + repeated("a1", 65536) + "\"@0(\"a1\")"},
+        {"(?:[a-z]+\\d){65535}", repeated("a1", 65535), "\"" + repeated("a1", 65535) + "\"@0"},
+        {"(|b){70000}", "b", "\"\"@0(\"\") \"\"@1(\"\")"},
+        // Nested counts.
+        {"(x{65535}){65535}", "x", ""},
+        {"(?:(?:ab){1000}){1000}", "ab", ""},
+        {"(?:(?:ab){2000}){2000}", "ab", refused},
+        {"(?:(?:ab){60000}){60000}", "ab", refused},
+        {"(?:(?=(a)){100000}){100000}a", "ba", "\"a\"@1(\"a\")"},
+        {"(?:a{70000}){0,70000}?x", "x", "\"x\"@0"},
+        // Groups that match only the empty string, at small counts too.
+        {"(){0,5}", "x", "\"\"@0(~) \"\"@1(~)"},
+        {"(?:(?=(a))|(?=(.))){3}b", "ab", "\"b\"@1(~,\"b\")"},
+        {"(?=(a))*a", "ba", "\"a\"@1(~)"},
+        {"(?=(a)){2,}a", "ba", "\"a\"@1(\"a\")"},
+        {"(?!|(?=(a))\\d){0}", "x1", "\"\"@0(~) \"\"@1(~) \"\"@2(~)"},
+        // A group at {0} does not tell where a match may start.
+        {"(?:x|(?=a)){0}\\b", "ba", "\"\"@0 \"\"@2"},
+        {"(?:x|(?=(a))){0,3}\\b", "ba", "\"\"@0(~) \"\"@2(~)"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(run(c.pattern, "g", c.subject), c.expected) << c.pattern;
+}
+
 // A 20,000-way alternation compiles past the 8-bit library's size: it is searched through the
 // 32-bit library, with the same offsets, groups and UTF-16 indices.
 TEST(RegExpDialect, AlternationOfTwentyThousandMatchesAsTheScriptLanguage) {
@@ -342,8 +393,9 @@ TEST(RegExpDialect, AlternationOfTwentyThousandMatchesAsTheScriptLanguage) {
 
 // Past the bounds documented with RegExp::kMaxNesting the pattern is refused as invalid.
 TEST(RegExpDialect, PastTheDocumentedBoundsPatternsAreRefused) {
-    for (const std::string& p : {nested("(", "a", ")", RegExp::kMaxNesting + 1),
-                                 nested("(?:a|", "b", ")", 501), std::string("((a)){70000}")}) {
+    for (const std::string& p :
+         {nested("(", "a", ")", RegExp::kMaxNesting + 1), nested("(?:a|", "b", ")", 501),
+          std::string("((a)){70000}"), std::string("(?:ab){50000000}"), nested("(?:", "ab", "){100}", 5)}) {
         RegExp re;
         re.Pattern = p;
         EXPECT_EQ(re.Execute("a"), nullptr) << p.substr(0, 40);
@@ -511,17 +563,6 @@ TEST(RegExpSubject, InvalidUtf8IsRejected) {
     EXPECT_EQ(re.error(), RegExpError::Subject);
 }
 
-// Every group's offsets of every match, for comparing two runs.
-std::vector<std::size_t> all_offsets(const vbscript::MatchCollection& m) {
-    std::vector<std::size_t> out;
-    for (int i = 0; i < m.Count(); ++i)
-        for (int g = 0; g <= m.groups(); ++g) {
-            out.push_back(m.begin(i, g));
-            out.push_back(m.end(i, g));
-        }
-    return out;
-}
-
 // Whether the UTF-16 units and source offsets kept for every group are those of the subject's map.
 bool positions_agree(const vbscript::MatchCollection& m) {
     auto& s = m.subject();
@@ -570,7 +611,8 @@ TEST(RegExpParts, SearchInPartsGivesTheOneLoopsMatches) {
             auto got = parts.Execute(subject);
             ASSERT_NE(got, nullptr) << c.pattern;
             EXPECT_EQ(got->Count(), expected->Count()) << c.pattern << " in " << n << " parts";
-            EXPECT_TRUE(all_offsets(*got) == all_offsets(*expected)) << c.pattern << " in " << n << " parts";
+            EXPECT_TRUE(regexp_checks::all_offsets(*got) == regexp_checks::all_offsets(*expected))
+                << c.pattern << " in " << n << " parts";
             EXPECT_TRUE(positions_agree(*got)) << c.pattern << " in " << n << " parts";
         }
     }
