@@ -100,6 +100,7 @@ class TextView : public QAbstractScrollArea {
     // Without wrap every line's width is kept (widths_), so the horizontal range fits the widest.
     double measure(std::size_t p, std::size_t e, double x, bool* unknown = nullptr) const; // x after [p, e)
     void note_widths(std::size_t line, std::size_t removed, std::size_t added);
+    void measure_lines(std::size_t first, std::size_t end);
     void note_widest_again();
     double widest() const;
     // After an edit of [from, to) by `added` bytes in line `line` (`removed` line breaks gone,

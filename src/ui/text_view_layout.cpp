@@ -32,6 +32,16 @@ std::size_t mark_index(const std::vector<Mark>& m, std::size_t pos) { // the las
            1;
 }
 
+// v[a, b) gives way to `with`, in place.
+template <class V> void splice(V& v, std::size_t a, std::size_t b, const V& with) {
+    const std::size_t n = with.size();
+    if (n > b - a)
+        v.insert(v.begin() + std::ptrdiff_t(b), n - (b - a), typename V::value_type{});
+    else
+        v.erase(v.begin() + std::ptrdiff_t(a + n), v.begin() + std::ptrdiff_t(b));
+    std::copy(with.begin(), with.end(), v.begin() + std::ptrdiff_t(a));
+}
+
 } // namespace
 
 // Printable ASCII eight bytes at a time, the rest through advance(). With `unknown` given (a
@@ -69,41 +79,42 @@ double TextView::measure(std::size_t p, std::size_t e, double x, bool* unknown) 
     return double(xf) / 64;
 }
 
-// Every line measured: a big text on a few threads at once, which only read the width table;
-// the lines where they met a character measured never before are measured here after them.
 void TextView::note_widest_again() {
     widths_.clear();
     max_width_ = 0;
     widest_stale_ = false;
     if (wrap_) return;
-    const std::size_t lines = lines_.size();
-    widths_.resize(lines);
-    auto run = [this](std::size_t a, std::size_t b, bool worker) {
-        for (std::size_t l = a; l < b; ++l) {
+    widths_.resize(lines_.size());
+    measure_lines(0, lines_.size());
+    max_width_ = double(*std::max_element(widths_.begin(), widths_.end()));
+}
+
+// Widths of lines [a, b) from their bytes: many lines on a few threads at once, which only read
+// the width table; the lines where they met a character never measured before are measured here
+// after them.
+void TextView::measure_lines(std::size_t a, std::size_t b) {
+    auto run = [this](std::size_t from, std::size_t to, bool worker) {
+        for (std::size_t l = from; l < to; ++l) {
             bool unknown = false;
             const double w = measure(lines_[l], line_content_end(l), 0, worker ? &unknown : nullptr);
             widths_[l] = unknown ? -1.0f : float(w);
         }
     };
+    const std::size_t s = lines_[a], e = b < lines_.size() ? lines_[b] : doc_.size();
     const std::size_t threads =
-        doc_.size() < kThreadedBytes ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    if (threads == 1) {
-        run(0, lines, false);
-    } else {
-        measure(0, std::min(doc_.size(), kSeenFirst), 0); // the characters of the start, seen here
-        std::vector<std::thread> workers;
-        std::size_t a = 0;
-        for (std::size_t i = 1; i <= threads; ++i) {
-            const std::size_t b = i == threads ? lines : std::max(a, line_of(doc_.size() / threads * i));
-            workers.emplace_back(run, a, b, true);
-            a = b;
-        }
-        for (auto& w : workers)
-            w.join();
-        for (std::size_t l = 0; l < lines; ++l)
-            if (widths_[l] < 0) run(l, l + 1, false);
+        e - s < kThreadedBytes ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    if (threads == 1) return run(a, b, false);
+    measure(s, std::min(e, s + kSeenFirst), 0); // the characters of the start, seen here
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1, from = a; i <= threads; ++i) {
+        const std::size_t to = i == threads ? b : std::clamp(line_of(s + (e - s) / threads * i), from, b);
+        workers.emplace_back(run, from, to, true);
+        from = to;
     }
-    max_width_ = lines ? double(*std::max_element(widths_.begin(), widths_.end())) : 0;
+    for (auto& w : workers)
+        w.join();
+    for (std::size_t l = a; l < b; ++l)
+        if (widths_[l] < 0) run(l, l + 1, false);
 }
 
 // Lines [line, line + removed] gave way to [line, line + added]: their widths, from the layout
@@ -116,13 +127,12 @@ void TextView::note_widths(std::size_t line, std::size_t removed, std::size_t ad
     widths_.erase(widths_.begin() + std::ptrdiff_t(line) + 1,
                   widths_.begin() + std::ptrdiff_t(line + removed) + 1);
     widths_.insert(widths_.begin() + std::ptrdiff_t(line) + 1, added, 0.0f);
-    double wide = 0;
-    for (std::size_t l = line; l <= line + added; ++l) {
-        auto it = cache_.find(l);
-        widths_[l] =
-            float(it != cache_.end() ? it->second.width : measure(lines_[l], line_content_end(l), 0));
-        wide = std::max(wide, double(widths_[l]));
-    }
+    if (auto it = cache_.find(line); it != cache_.end() && added == 0)
+        widths_[line] = float(it->second.width); // laid out again around the edit
+    else
+        measure_lines(line, line + added + 1);
+    const double wide = double(*std::max_element(widths_.begin() + std::ptrdiff_t(line),
+                                                 widths_.begin() + std::ptrdiff_t(line + added) + 1));
     if (wide >= max_width_)
         max_width_ = wide;
     else if (lost)
@@ -225,21 +235,13 @@ bool TextView::relayout(LineInfo& li, std::size_t line, std::size_t from, std::s
             guessed = k0 + t.rows.size();
         else if (stopped && li.guessed < r.size())
             guessed = k0 + t.rows.size() + (li.guessed - tail);
-        std::vector<std::size_t> rows(r.begin(), r.begin() + std::ptrdiff_t(k0));
-        rows.insert(rows.end(), t.rows.begin(), t.rows.end());
-        for (std::size_t i = tail; i < r.size(); ++i)
-            rows.push_back(moved(r[i]));
-        std::vector<Mark> marks(m.begin(), m.begin() + std::ptrdiff_t(mi));
-        std::vector<bool> tabbed(tb.begin(), tb.begin() + std::ptrdiff_t(mi));
-        marks.insert(marks.end(), t.marks.begin(), t.marks.end());
-        tabbed.insert(tabbed.end(), t.tabbed.begin(), t.tabbed.end());
-        for (std::size_t i = mj; i < m.size(); ++i) {
-            marks.emplace_back(moved(m[i].first), m[i].second);
-            tabbed.push_back(tb[i]);
-        }
-        r = std::move(rows);
-        m = std::move(marks);
-        tb = std::move(tabbed);
+        splice(r, k0, tail, t.rows);
+        for (std::size_t i = k0 + t.rows.size(); i < r.size(); ++i)
+            r[i] = moved(r[i]);
+        splice(m, mi, mj, t.marks);
+        splice(tb, mi, mj, t.tabbed);
+        for (std::size_t i = mi + t.marks.size(); i < m.size(); ++i)
+            m[i].first = moved(m[i].first);
         li.guessed = guessed;
         return true;
     }
@@ -315,9 +317,9 @@ const TextView::LineInfo& TextView::settle(std::size_t line, std::size_t pos) co
                 ++gi;
         else
             gi = r.size();
-        r.erase(r.begin() + std::ptrdiff_t(g), r.begin() + std::ptrdiff_t(gi));
-        r.insert(r.begin() + std::ptrdiff_t(g), t.rows.begin() + 1, t.rows.end());
-        li.guessed = stopped ? g + t.rows.size() - 1 : SIZE_MAX;
+        t.rows.erase(t.rows.begin()); // start, known already
+        splice(r, g, gi, t.rows);
+        li.guessed = stopped ? g + t.rows.size() : SIZE_MAX;
     }
     return li;
 }
