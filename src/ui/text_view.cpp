@@ -168,10 +168,7 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
         undo_ = Undo();
     }
     std::size_t line = line_of(from);
-    // Rows after the change must be laid-out ones, not guesses.
-    if (auto it = cache_.find(line); it != cache_.end() && it->second.guessed < it->second.rows.size() &&
-                                     (line + 1 == lines_.size() || to < lines_[line + 1]))
-        settle(line, to);
+    settle_for_edit(line, to);
     auto first = std::upper_bound(lines_.begin(), lines_.end(), from);
     auto last = std::upper_bound(first, lines_.end(), to);
     const std::size_t removed = std::size_t(last - first);
@@ -330,7 +327,6 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
     const std::size_t s = lines_[line];
     li.rows.push_back(s);
     li.marks.emplace_back(s, 0.0);
-    li.tabbed.push_back(false);
     lay_out(li, s, line_content_end(line), s + kMarkEvery, nullptr);
     return cache_.emplace(line, std::move(li)).first->second;
 }
@@ -339,7 +335,7 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
 // next_mark is SIZE_MAX, marks. `stop` sees each row start that comes; true ends the layout there.
 bool TextView::lay_out(LineInfo& li, std::size_t p, std::size_t e, std::size_t next_mark,
                        const std::function<bool(std::size_t)>& stop) const {
-    const double ww = wrap_ ? wrap_width() : 0;
+    const double ww = cached_wrap_width_; // info() saw to it
     double x = 0;
     std::size_t row = p, space = Text::npos;
     const unsigned char* d = reinterpret_cast<const unsigned char*>(doc_.data());
@@ -360,7 +356,7 @@ bool TextView::lay_out(LineInfo& li, std::size_t p, std::size_t e, std::size_t n
         li.width = std::max(li.width, x);
         if (p >= next_mark) {
             li.marks.emplace_back(p, x);
-            li.tabbed.push_back(false);
+            if (!li.tabbed.empty()) li.tabbed.push_back(false);
             next_mark = p + kMarkEvery;
         }
         if (p >= e) break;
@@ -382,10 +378,13 @@ bool TextView::lay_out(LineInfo& li, std::size_t p, std::size_t e, std::size_t n
         char c = doc_[p];
         p += std::size_t(n);
         if (c == ' ' || c == '\t') space = p;
-        if (c == '\t' && !li.tabbed.empty()) li.tabbed.back() = true;
+        if (c == '\t') {
+            li.tabbed.resize(li.marks.size());
+            li.tabbed.back() = true;
+        }
         if (p >= next_mark) {
             li.marks.emplace_back(p, x);
-            li.tabbed.push_back(false);
+            if (!li.tabbed.empty()) li.tabbed.push_back(false);
             next_mark = p + kMarkEvery;
         }
     }
@@ -403,7 +402,7 @@ TextView::Row TextView::row_of(std::size_t pos) const {
 }
 
 bool TextView::next_row(Row& r) const {
-    if (r.k + 1 < settle(r.line, row_start(r)).rows.size()) {
+    if (r.k + 1 < settle(r).rows.size()) {
         ++r.k;
         return true;
     }
@@ -424,7 +423,7 @@ bool TextView::prev_row(Row& r) const {
 }
 
 std::size_t TextView::row_end(const Row& r) const {
-    const auto& rows = settle(r.line, row_start(r)).rows;
+    const auto& rows = settle(r).rows;
     return r.k + 1 < rows.size() ? rows[r.k + 1] : line_content_end(r.line);
 }
 

@@ -66,7 +66,8 @@ class TextView : public QAbstractScrollArea {
     // (character boundaries with their x, so long lines are entered in the middle), its width.
     // An edit lays out again only around the change: rows from index `guessed` on are the rows
     // the line had before it (moved with the text after the change), taken as they are until
-    // laid out (see settle); `tabbed[i]` tells whether a tab follows mark i before the next one.
+    // laid out (see settle); `tabbed[i]` tells whether a tab follows mark i before the next one (no
+    // flags at all in a line without tabs).
     struct LineInfo {
         std::vector<std::size_t> rows;
         std::vector<std::pair<std::size_t, double>> marks;
@@ -111,6 +112,8 @@ class TextView : public QAbstractScrollArea {
     bool relayout(LineInfo& li, std::size_t line, std::size_t from, std::size_t to, std::size_t added) const;
     // Lays out a line's guessed rows until the row holding pos (SIZE_MAX: all) is known.
     const LineInfo& settle(std::size_t line, std::size_t pos) const;
+    const LineInfo& settle(const Row& r) const; // until the end of row r is known
+    void settle_for_edit(std::size_t line, std::size_t to) const;
 
     // Rows.
     Row row_of(std::size_t pos) const;

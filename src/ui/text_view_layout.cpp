@@ -150,25 +150,39 @@ double TextView::widest() const {
 void TextView::layouts_edited(std::size_t line, std::size_t removed, std::size_t added_lines,
                               std::size_t from, std::size_t to, std::size_t added) {
     const std::ptrdiff_t delta = std::ptrdiff_t(added) - std::ptrdiff_t(to - from);
+    auto it = cache_.lower_bound(line);
     // (Layouts for another wrap width go at the next info() anyway.)
-    if (auto it = cache_.find(line);
-        it != cache_.end() &&
-        !(removed == 0 && added_lines == 0 && (wrap_ ? wrap_width() : 0) == cached_wrap_width_ &&
-          relayout(it->second, line, from, to, added)))
-        cache_.erase(it);
-    cache_.erase(cache_.upper_bound(line), cache_.upper_bound(line + removed));
+    if (it != cache_.end() && it->first == line) {
+        if (removed == 0 && added_lines == 0 && (wrap_ ? wrap_width() : 0) == cached_wrap_width_ &&
+            relayout(it->second, line, from, to, added))
+            ++it;
+        else
+            it = cache_.erase(it);
+    }
+    if (line + added_lines + 1 == lines_.size()) { // the last line: nothing follows (a log's appends)
+        cache_.erase(it, cache_.end());
+        return;
+    }
+    while (it != cache_.end() && it->first <= line + removed)
+        it = cache_.erase(it);
     // The lines after: their layouts move with the text.
+    auto move = [delta](LineInfo& li) {
+        for (auto& r : li.rows)
+            r = std::size_t(std::ptrdiff_t(r) + delta);
+        for (auto& m : li.marks)
+            m.first = std::size_t(std::ptrdiff_t(m.first) + delta);
+    };
+    if (removed == added_lines) {
+        for (; delta != 0 && it != cache_.end(); ++it)
+            move(it->second);
+        return;
+    }
     std::vector<std::map<std::size_t, LineInfo>::node_type> after;
-    for (auto it = cache_.upper_bound(line + removed); it != cache_.end();)
+    while (it != cache_.end())
         after.push_back(cache_.extract(it++));
     for (auto& n : after) {
         n.key() = n.key() - removed + added_lines;
-        if (delta != 0) {
-            for (auto& r : n.mapped().rows)
-                r = std::size_t(std::ptrdiff_t(r) + delta);
-            for (auto& m : n.mapped().marks)
-                m.first = std::size_t(std::ptrdiff_t(m.first) + delta);
-        }
+        move(n.mapped());
         cache_.insert(std::move(n));
     }
 }
@@ -182,6 +196,7 @@ bool TextView::relayout(LineInfo& li, std::size_t line, std::size_t from, std::s
     auto moved = [&](std::size_t p) { return std::size_t(std::ptrdiff_t(p) + delta); };
     auto& m = li.marks;
     auto& tb = li.tabbed;
+    tb.resize(m.size());
 
     if (wrap_) {
         // Rows from the one before the change's row, until a row starts where an old one did.
@@ -205,7 +220,7 @@ bool TextView::relayout(LineInfo& li, std::size_t line, std::size_t from, std::s
                 met = gi;
                 return true;
             }
-            return ++past >= kRowsPast;
+            return ++past >= kRowsPast && e - q > kSettleBatch;
         });
         std::size_t q = t.rows.back(), mj = m.size();
         if (stopped && met == SIZE_MAX)
@@ -298,8 +313,22 @@ bool TextView::relayout(LineInfo& li, std::size_t line, std::size_t from, std::s
     return true;
 }
 
+// An edit in a line lays out from rows laid out already, not from guesses (which only lines
+// longer than a batch have).
+void TextView::settle_for_edit(std::size_t line, std::size_t to) const {
+    if (line_content_end(line) - lines_[line] <= kSettleBatch) return;
+    if (auto it = cache_.find(line); it != cache_.end() && it->second.guessed < it->second.rows.size() &&
+                                     (line + 1 == lines_.size() || to < lines_[line + 1]))
+        settle(line, to);
+}
+
+const TextView::LineInfo& TextView::settle(const Row& r) const {
+    const LineInfo& li = info(r.line);
+    return li.guessed < li.rows.size() ? settle(r.line, li.rows[r.k]) : li;
+}
+
 const TextView::LineInfo& TextView::settle(std::size_t line, std::size_t pos) const {
-    info(line);
+    if (const LineInfo& known = info(line); known.guessed >= known.rows.size()) return known;
     LineInfo& li = cache_.find(line)->second;
     const std::size_t e = line_content_end(line);
     while (li.guessed < li.rows.size() && (pos == SIZE_MAX || pos >= li.rows[li.guessed - 1])) {
