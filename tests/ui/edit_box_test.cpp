@@ -58,6 +58,18 @@ class EditBoxTest : public ::testing::Test {
         QKeyEvent press(QEvent::KeyPress, k, m, text);
         QApplication::sendEvent(w, &press);
     }
+    // Where Down, Up, End, Up and Home lead from each place: the rows and the x of places.
+    static std::vector<int> walk_rows(ui::Unit box, QWidget* w, const std::vector<int>& from) {
+        std::vector<int> at;
+        for (int p : from) {
+            box.set_selection(p, 0);
+            for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Up, Qt::Key_Home}) {
+                key(w, k);
+                at.push_back(box.sel_start());
+            }
+        }
+        return at;
+    }
     static QAbstractScrollArea* widget_of(int x) {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (auto* a : top->findChildren<QAbstractScrollArea*>())
@@ -398,23 +410,9 @@ TEST_F(EditBoxTest, EditedLongLinesLayOutAsFreshOnes) {
             EXPECT_EQ(box.get_int("line_count"), 2);
 
             auto walk = [&] {
-                std::vector<int> at;
-                const int len = int(expect.size());
-                for (int p : {0, int(mid - 400), int(mid), int(mid + 700), int(far + 2), int(n - 100),
-                              int(n + 10), len - 5}) {
-                    box.set_selection(p, 0);
-                    key(w, Qt::Key_Down);
-                    at.push_back(box.sel_start());
-                    key(w, Qt::Key_Up);
-                    at.push_back(box.sel_start());
-                    key(w, Qt::Key_End);
-                    at.push_back(box.sel_start());
-                    key(w, Qt::Key_Up);
-                    at.push_back(box.sel_start());
-                    key(w, Qt::Key_Home);
-                    at.push_back(box.sel_start());
-                }
-                return at;
+                return walk_rows(box, w,
+                                 {0, int(mid - 400), int(mid), int(mid + 700), int(far + 2), int(n - 100),
+                                  int(n + 10), int(expect.size()) - 5});
             };
             const std::vector<int> edited = walk();
             const int range = w->horizontalScrollBar()->maximum();
@@ -423,6 +421,69 @@ TEST_F(EditBoxTest, EditedLongLinesLayOutAsFreshOnes) {
             EXPECT_EQ(walk(), edited);
             EXPECT_EQ(w->horizontalScrollBar()->maximum(), range);
         }
+}
+
+// Random edits of a long mixed line (words, long words, Chinese, tabs), checked now and then
+// against the same text laid out from scratch.
+TEST_F(EditBoxTest, RandomEditsLayOutAsFreshOnes) {
+    Text line;
+    for (int i = 0; line.size() < (60u << 10); ++i)
+        line += i % 7 == 0   ? Text(900, 'q') + " "
+                : i % 5 == 0 ? "中文，汉字"_gbk
+                : i % 3 == 0 ? "a\tbc\t"
+                             : "word ";
+    const Text text = "head\r\n" + line + "\r\n" + line.substr(0, 5000);
+    for (ui::Unit box : boxes()) {
+        SCOPED_TRACE(box.name());
+        QAbstractScrollArea* w = widget_of(box.name() == "编辑框_换行" ? 5 : 350);
+        box.set_text(text);
+        show();
+        unsigned seed = 17;
+        auto next = [&](unsigned n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int round = 0; round < 8; ++round) {
+            for (int i = 0; i < 12; ++i) {
+                const int len = int(box.text().size());
+                box.set_selection(int(next(unsigned(len))), 0);
+                switch (next(6)) {
+                case 0:
+                    key(w, Qt::Key_X, "x");
+                    break;
+                case 1:
+                    key(w, 0, QString::fromUtf8("字"));
+                    break;
+                case 2:
+                    key(w, Qt::Key_Backspace);
+                    break;
+                case 3:
+                    key(w, Qt::Key_Space, " ");
+                    break;
+                case 4:
+                    key(w, Qt::Key_Tab, "\t");
+                    break;
+                default:
+                    box.set_selection(box.sel_start(), int(next(3000)));
+                    key(w, Qt::Key_Delete);
+                    break;
+                }
+                if (i % 4 == 0) show();
+            }
+            show();
+            const int len = int(box.text().size());
+            std::vector<int> from;
+            for (int k = 0; k < 6; ++k)
+                from.push_back(int(next(unsigned(len))));
+            const std::vector<int> edited = walk_rows(box, w, from);
+            const int range = w->horizontalScrollBar()->maximum();
+            const Text now = box.text();
+            box.set_text(now);
+            show();
+            ASSERT_EQ(walk_rows(box, w, from), edited) << "round " << round;
+            EXPECT_EQ(w->horizontalScrollBar()->maximum(), range) << "round " << round;
+        }
+    }
 }
 
 } // namespace
