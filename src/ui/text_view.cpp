@@ -23,10 +23,8 @@
 namespace ui {
 namespace {
 
-constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoints
 constexpr std::size_t kCachedLines = 4096;
 constexpr std::size_t kUndoBytes = 64u << 20;
-constexpr int kDbcsTrails = 191;              // 0x40..0xFE
 constexpr std::size_t kNeedsBar = 256u << 10; // bytes no edit box shows without scrolling
 
 bool is_lead(unsigned char c) {

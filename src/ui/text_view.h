@@ -60,7 +60,9 @@ class TextView : public QAbstractScrollArea {
     QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
 
   private:
-    static constexpr int kMargin = 3; // pixels around the text
+    static constexpr int kMargin = 3;               // pixels around the text
+    static constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoints
+    static constexpr int kDbcsTrails = 191;         // 0x40..0xFE
 
     // One line's layout: where its rows start (one row without wrap), checkpoints every few KB
     // (character boundaries with their x, so long lines are entered in the middle), its width.

@@ -16,12 +16,10 @@
 namespace ui {
 namespace {
 
-constexpr std::size_t kMarkEvery = 2048; // as in text_view.cpp
-constexpr int kRowsPast = 3;             // rows laid out past a change before guesses stand in
+constexpr int kRowsPast = 3; // rows laid out past a change before guesses stand in
 constexpr std::size_t kSettleBatch = 16u << 10;
-constexpr int kDbcsTrails = 191;                 // as in text_view.cpp
 constexpr std::size_t kThreadedBytes = 8u << 20; // texts measured on several threads
-constexpr std::size_t kSeenFirst = 64u << 10;
+constexpr std::size_t kSeenFirst = 64u << 10;    // bytes measured here before the threads start
 
 using Mark = std::pair<std::size_t, double>;
 
