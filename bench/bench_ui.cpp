@@ -3,11 +3,15 @@
 // the tree with a million items, edit boxes and the code editor with several MB of text, the
 // status box taking log lines, and property calls from a worker thread. Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
+#include "platform/codepage.h"
+#include "ui/element.h"
 #include "ui/runtime.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <atomic>
@@ -33,7 +37,9 @@ const char* kWindow = R"({
      "props": {"multiline": true}},
     {"type": "editor", "name": "代码编辑框1", "parent": "选择夹1", "page": 4, "x": 3, "y": 21, "w": 690, "h": 400},
     {"type": "button", "name": "按钮1", "parent": "选择夹1", "page": 5, "x": 3, "y": 21, "w": 80, "h": 24,
-     "props": {"text": "执行"}}
+     "props": {"text": "执行"}},
+    {"type": "edit", "name": "编辑框_不换行", "parent": "选择夹1", "page": 6, "x": 3, "y": 21, "w": 690, "h": 400,
+     "props": {"multiline": true, "wrap": false, "scrollbars": 3}}
   ]
 })";
 
@@ -83,6 +89,11 @@ Text json_lines(std::size_t bytes) {
         t += "        {\"id\": " + std::to_string(i) + ", \"name\": \"第" + std::to_string(i) +
              "项\", \"ok\": true},\r\n";
     return t;
+}
+
+// The same as GBK, as a Chinese program's box holds it.
+Text json_gbk(std::size_t bytes) {
+    return codepage::utf8_to_gbk(json_lines(bytes));
 }
 
 Text big_text(std::size_t bytes) {
@@ -225,6 +236,9 @@ Text one_line(std::size_t bytes) {
 void BM_EditSetJson(benchmark::State& state) {
     set_and_show<json_lines>(state, "编辑框1", 2);
 }
+void BM_EditSetJsonNoWrap(benchmark::State& state) {
+    set_and_show<json_gbk>(state, "编辑框_不换行", 6);
+}
 void BM_EditorSetJson(benchmark::State& state) {
     set_and_show<json_lines>(state, "代码编辑框1", 4);
 }
@@ -232,6 +246,7 @@ void BM_EditSetOneLine(benchmark::State& state) {
     set_and_show<one_line>(state, "编辑框_状态", 3);
 }
 BENCHMARK(BM_EditSetJson)->Arg(128 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditSetJsonNoWrap)->Arg(128 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorSetJson)->Arg(128 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EditSetOneLine)->Arg(20 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -267,6 +282,76 @@ void BM_StatusAddText(benchmark::State& state) {
     e.set_text({});
 }
 BENCHMARK(BM_StatusAddText)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void press(QWidget* w, int key, const QString& text, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent k(QEvent::KeyPress, key, m, text);
+    QApplication::sendEvent(w, &k);
+}
+
+// 128 MB of JSON lines pasted from the clipboard into the box without wrap (Ctrl+V, then shown),
+// the clipboard's lines ending in LF (arg 0) or CR LF (arg 1); set_text of the text that lands
+// is EditSetJsonNoWrap.
+void BM_EditPasteJson(benchmark::State& state) {
+    ensure_app();
+    ui::Unit e = ui::ctl("b", "编辑框_不换行");
+    const Text t = json_gbk(std::size_t(state.range(0)));
+    {
+        Text lf;
+        if (!state.range(1)) {
+            lf.reserve(t.size());
+            for (char c : t)
+                if (c != '\r') lf += c;
+        }
+        const std::string u = codepage::gbk_to_utf8(state.range(1) ? t : lf);
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(u.data(), qsizetype(u.size())));
+    }
+    ui::ctl("b", "选择夹1").set_current(6);
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.set_text({});
+        show_now();
+        state.ResumeTiming();
+        press(e.element()->widget, Qt::Key_V, {}, Qt::ControlModifier);
+        show_now();
+    }
+    if (e.text() != t) state.SkipWithError("the pasted text differs");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(t.size()));
+    e.set_text({});
+    QGuiApplication::clipboard()->clear();
+    show_now();
+}
+BENCHMARK(BM_EditPasteJson)
+    ->Args({128 << 20, 0})
+    ->Args({128 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// One character typed into the middle of a line of arg 0 bytes, with wrap (arg 1 = 1, the status
+// box) and without, the box painted after it. The short line fills the view as the long one does.
+void BM_EditTypeChar(benchmark::State& state) {
+    ensure_app();
+    const bool wrap = state.range(1);
+    ui::Unit e = ui::ctl("b", wrap ? "编辑框_状态" : "编辑框_不换行");
+    ui::ctl("b", "选择夹1").set_current(wrap ? 3 : 6);
+    const std::size_t n = std::size_t(state.range(0));
+    e.set_text(Text(n, 'y'));
+    e.set_selection(int(n / 2), 0);
+    show_now();
+    QWidget* w = e.element()->widget;
+    for (auto _ : state) {
+        press(w, Qt::Key_X, "x");
+        ui::process_pending_messages();
+        benchmark::DoNotOptimize(w->grab());
+    }
+    e.set_text({});
+    show_now();
+}
+BENCHMARK(BM_EditTypeChar)
+    ->Args({2 << 10, 1})
+    ->Args({20 << 20, 1})
+    ->Args({2 << 10, 0})
+    ->Args({20 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EditorSetText(benchmark::State& state) {
     ensure_app();

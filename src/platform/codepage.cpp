@@ -808,4 +808,57 @@ Text utf8_to_gbk(std::string_view utf8) {
     return out;
 }
 
+Text wide_to_gbk_crlf(std::u16string_view w) {
+    const Dbcs* t = dbcs_tables(CP_GBK);
+    const std::size_t n = w.size();
+    auto bare_lf = [&](std::size_t i) { return w[i] == u'\n' && (i == 0 || w[i - 1] != u'\r'); };
+    if (!t || !t->ascii) {
+        Text g = WideCharToMultiByte(CP_GBK, w), out;
+        out.reserve(g.size() + g.size() / 16);
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            if (g[i] == '\n' && (i == 0 || g[i - 1] != '\r')) out += '\r';
+            out += g[i];
+        }
+        return out;
+    }
+    const std::uint16_t* enc = t->enc.data();
+    DefaultChar dc;
+    // Code points the tables leave to ICU or to the default character, one at a time.
+    auto unusual = [&](std::size_t& i, char* d) {
+        char16_t u = w[i];
+        if (U16_IS_SURROGATE(u)) {
+            if (U16_IS_LEAD(u) && i + 1 < n && U16_IS_TRAIL(w[i + 1])) ++i;
+            return put_default(d, dc);
+        }
+        return put_unusual(CP_GBK, enc[u], u, d, dc);
+    };
+    std::size_t size = 0;
+    char scratch[8];
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t u = w[i];
+        if (u < 0x80)
+            size += 1 + std::size_t(bare_lf(i));
+        else if (std::uint16_t code = enc[u]; code < kSlow && !U16_IS_SURROGATE(u))
+            size += code < 0x100 ? 1 : 2;
+        else
+            size += unusual(i, scratch);
+    }
+    Text out(size, '\0');
+    char* d = out.data();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t u = w[i];
+        if (u < 0x80) {
+            if (bare_lf(i)) d[k++] = '\r';
+            d[k++] = char(u);
+        } else if (std::uint16_t code = enc[u]; code < kSlow && !U16_IS_SURROGATE(u)) {
+            k += put_code(d + k, code);
+        } else {
+            k += unusual(i, d + k);
+        }
+    }
+    out.resize(k);
+    return out;
+}
+
 } // namespace codepage

@@ -36,6 +36,9 @@ int LCMapStringA(unsigned locale, unsigned flags, const char* src, int src_len, 
 // Conveniences for the UI boundary.
 std::string gbk_to_utf8(std::string_view gbk);
 Text utf8_to_gbk(std::string_view utf8);
+// UTF-16 to GBK as WideCharToMultiByte gives it, each "\n" not after a "\r" written as "\r\n"
+// (a paste into a multi-line edit box); one pass to size the result and one to write it.
+Text wide_to_gbk_crlf(std::u16string_view wide);
 
 } // namespace codepage
 

@@ -23,9 +23,7 @@
 namespace ui {
 namespace {
 
-constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoints
 constexpr std::size_t kCachedLines = 4096;
-constexpr int kDbcsTrails = 191;              // 0x40..0xFE
 constexpr std::size_t kNeedsBar = 256u << 10; // bytes no edit box shows without scrolling
 
 bool is_lead(unsigned char c) {
@@ -160,8 +158,10 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
     to = std::clamp(to, from, doc_.size());
     if (!user) undo_ = Undo(); // the user's edits were recorded by record_undo() before
     std::size_t line = line_of(from);
+    settle_for_edit(line, to);
     auto first = std::upper_bound(lines_.begin(), lines_.end(), from);
     auto last = std::upper_bound(first, lines_.end(), to);
+    const std::size_t removed = std::size_t(last - first);
     const std::ptrdiff_t delta = std::ptrdiff_t(t.size()) - std::ptrdiff_t(to - from);
     for (auto it = last; it != lines_.end(); ++it)
         *it = std::size_t(std::ptrdiff_t(*it) + delta);
@@ -175,8 +175,8 @@ void TextView::edit(std::size_t from, std::size_t to, const Text& t, bool user) 
         doc_ += t;
     else
         doc_.replace(from, to - from, t);
-    forget_from(line);
-    note_widest(line, line + fresh.size());
+    layouts_edited(line, removed, fresh.size(), from, to, t.size());
+    note_widths(line, removed, fresh.size());
     auto shift = [&](std::size_t& p) {
         if (p >= to)
             p = std::size_t(std::ptrdiff_t(p) + delta);
@@ -250,28 +250,6 @@ void TextView::set_wrap(bool wrap) {
     later();
 }
 
-// Without wrap the horizontal bar reaches the widest line before that line is shown: the line
-// longest in bytes stands for it (a byte is about as wide in Latin as in GBK text), and lines
-// shown later widen the bar if they are wider still.
-void TextView::note_widest(std::size_t first, std::size_t last) {
-    if (wrap_) return;
-    std::size_t best = first, best_bytes = 0;
-    for (std::size_t l = first; l <= last && l < lines_.size(); ++l)
-        if (std::size_t n = line_content_end(l) - lines_[l]; n > best_bytes) {
-            best = l;
-            best_bytes = n;
-        }
-    if (best_bytes <= widest_bytes_) return;
-    widest_bytes_ = best_bytes;
-    max_width_ = std::max(max_width_, info(best).width);
-}
-
-void TextView::note_widest_again() {
-    max_width_ = 0;
-    widest_bytes_ = 0;
-    note_widest(0, lines_.size() - 1);
-}
-
 // ---- measuring ----
 
 void TextView::reset_metrics() {
@@ -339,13 +317,22 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
     if (auto it = cache_.find(line); it != cache_.end()) return it->second;
     if (cache_.size() >= kCachedLines) cache_.clear();
     LineInfo li;
-    const std::size_t s = lines_[line], e = line_content_end(line);
+    const std::size_t s = lines_[line];
     li.rows.push_back(s);
     li.marks.emplace_back(s, 0.0);
+    lay_out(li, s, line_content_end(line), s + kMarkEvery, nullptr);
+    return cache_.emplace(line, std::move(li)).first->second;
+}
+
+// Lays out [p, e) of a line from p, a row start (x 0) when wrapping, adding rows and, until
+// next_mark is SIZE_MAX, marks. `stop` sees each row start that comes; true ends the layout there.
+bool TextView::lay_out(LineInfo& li, std::size_t p, std::size_t e, std::size_t next_mark,
+                       const std::function<bool(std::size_t)>& stop) const {
+    const double ww = cached_wrap_width_; // info() saw to it
     double x = 0;
-    std::size_t row = s, space = Text::npos, next_mark = s + kMarkEvery;
+    std::size_t row = p, space = Text::npos;
     const unsigned char* d = reinterpret_cast<const unsigned char*>(doc_.data());
-    for (std::size_t p = s; p < e;) {
+    while (p < e) {
         // Printable ASCII, the bulk of long lines, takes the short way.
         // Font advances are whole 64ths of a pixel, so integers add them exactly, and faster.
         std::size_t run_end = std::min(e, next_mark);
@@ -362,36 +349,39 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
         li.width = std::max(li.width, x);
         if (p >= next_mark) {
             li.marks.emplace_back(p, x);
+            if (!li.tabbed.empty()) li.tabbed.push_back(false);
             next_mark = p + kMarkEvery;
         }
         if (p >= e) break;
         int n = step(p);
         double w = advance(p, n, x);
         if (wrap_ && x + w > ww && p > row) {
-            // Break after the row's last blank, or inside a word longer than the row.
+            // Break after the row's last blank, or inside a word longer than the row; the next
+            // row is laid out from its start, as any row is.
             std::size_t b = space != Text::npos && space > row ? space : p;
             li.rows.push_back(b);
-            row = b;
+            if (stop && stop(b)) return true;
+            row = p = b;
             space = Text::npos;
             x = 0;
-            for (std::size_t q = b; q < p;) {
-                int m = step(q);
-                x += advance(q, m, x);
-                q += std::size_t(m);
-            }
-            w = advance(p, n, x);
+            continue;
         }
         x += w;
         li.width = std::max(li.width, x);
         char c = doc_[p];
         p += std::size_t(n);
         if (c == ' ' || c == '\t') space = p;
+        if (c == '\t') {
+            li.tabbed.resize(li.marks.size());
+            li.tabbed.back() = true;
+        }
         if (p >= next_mark) {
             li.marks.emplace_back(p, x);
+            if (!li.tabbed.empty()) li.tabbed.push_back(false);
             next_mark = p + kMarkEvery;
         }
     }
-    return cache_.emplace(line, std::move(li)).first->second;
+    return false;
 }
 
 // ---- rows ----
@@ -399,13 +389,13 @@ const TextView::LineInfo& TextView::info(std::size_t line) const {
 TextView::Row TextView::row_of(std::size_t pos) const {
     pos = std::min(pos, doc_.size());
     Row r{line_of(pos), 0};
-    const auto& rows = info(r.line).rows;
+    const auto& rows = settle(r.line, pos).rows;
     r.k = std::size_t(std::upper_bound(rows.begin(), rows.end(), pos) - rows.begin()) - 1;
     return r;
 }
 
 bool TextView::next_row(Row& r) const {
-    if (r.k + 1 < info(r.line).rows.size()) {
+    if (r.k + 1 < settle(r).rows.size()) {
         ++r.k;
         return true;
     }
@@ -421,12 +411,12 @@ bool TextView::prev_row(Row& r) const {
     }
     if (r.line == 0) return false;
     r.line -= 1;
-    r.k = info(r.line).rows.size() - 1;
+    r.k = settle(r.line, SIZE_MAX).rows.size() - 1;
     return true;
 }
 
 std::size_t TextView::row_end(const Row& r) const {
-    const auto& rows = info(r.line).rows;
+    const auto& rows = settle(r).rows;
     return r.k + 1 < rows.size() ? rows[r.k + 1] : line_content_end(r.line);
 }
 
@@ -526,7 +516,6 @@ void TextView::ensure_caret_visible() {
         top_ = std::max(top_, row_start(r));
     }
     if (!wrap_) {
-        max_width_ = std::max(max_width_, info(c.line).width);
         const double x = x_of(caret_), room = viewport()->width() - 2 * kMargin - 2;
         if (x < hscroll_)
             hscroll_ = int(std::max(0.0, x - room / 3));
@@ -574,7 +563,7 @@ void TextView::later() {
 // The vertical bar counts bytes (scaled into its int range), so its thumb needs no layout of
 // the rows that are not shown.
 void TextView::update_scroll_bars() {
-    const std::size_t mt = max_top();
+    const std::size_t mt = max_top_guess();
     top_ = std::min(top_, mt);
     vscale_ = mt / 1000000000 + 1;
     Row r = row_of(top_);
@@ -588,7 +577,7 @@ void TextView::update_scroll_bars() {
     v->setValue(int(top_ / vscale_));
     QScrollBar* h = horizontalScrollBar();
     const int hmax =
-        wrap_ ? 0 : std::max(0, int(std::ceil(max_width_)) + 2 * kMargin + 2 - viewport()->width());
+        wrap_ ? 0 : std::max(0, int(std::ceil(widest())) + 2 * kMargin + 2 - viewport()->width());
     h->setRange(0, hmax);
     h->setPageStep(std::max(1, viewport()->width()));
     h->setSingleStep(20);
@@ -609,12 +598,10 @@ void TextView::paintEvent(QPaintEvent*) {
     const int vw = viewport()->width(), vh = viewport()->height();
     const double left = wrap_ ? 0 : hscroll_, x0 = kMargin - left;
     const Row caret_row = row_of_caret();
-    const double old_width = max_width_;
     Row r = row_of(top_);
     bool more = true;
     QString one(1, QChar());
     for (int y = kMargin; more && y < vh; y += line_h_) {
-        if (!wrap_) max_width_ = std::max(max_width_, info(r.line).width);
         const std::size_t e = row_end(r);
         auto [q, qx] = enter_row(r, left);
         bool selected = false;
@@ -656,7 +643,6 @@ void TextView::paintEvent(QPaintEvent*) {
         }
         more = next_row(r);
     }
-    if (max_width_ > old_width) later();
 }
 
 void TextView::resizeEvent(QResizeEvent* e) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -60,14 +61,22 @@ class TextView : public QAbstractScrollArea {
     QVariant inputMethodQuery(Qt::InputMethodQuery q) const override;
 
   private:
-    static constexpr int kMargin = 3; // pixels around the text
+    static constexpr int kMargin = 3;               // pixels around the text
+    static constexpr std::size_t kMarkEvery = 2048; // bytes between a long line's checkpoints
+    static constexpr int kDbcsTrails = 191;         // 0x40..0xFE
 
     // One line's layout: where its rows start (one row without wrap), checkpoints every few KB
     // (character boundaries with their x, so long lines are entered in the middle), its width.
+    // An edit lays out again only around the change: rows from index `guessed` on are the rows
+    // the line had before it (moved with the text after the change), taken as they are until
+    // laid out (see settle); `tabbed[i]` tells whether a tab follows mark i before the next one (no
+    // flags at all in a line without tabs).
     struct LineInfo {
         std::vector<std::size_t> rows;
         std::vector<std::pair<std::size_t, double>> marks;
+        std::vector<bool> tabbed;
         double width = 0;
+        std::size_t guessed = SIZE_MAX;
     };
     struct Row {
         std::size_t line = 0, k = 0;
@@ -90,9 +99,24 @@ class TextView : public QAbstractScrollArea {
     QChar char_at(std::size_t p, int n) const;
     double wrap_width() const;
     const LineInfo& info(std::size_t line) const;
-    void note_widest(std::size_t first_line, std::size_t last_line);
+    bool lay_out(LineInfo& li, std::size_t p, std::size_t e, std::size_t next_mark,
+                 const std::function<bool(std::size_t)>& stop) const;
+    // Without wrap every line's width is kept (widths_), so the horizontal range fits the widest.
+    double measure(std::size_t p, std::size_t e, double x, bool* unknown = nullptr) const; // x after [p, e)
+    void note_widths(std::size_t line, std::size_t removed, std::size_t added);
+    void measure_lines(std::size_t first, std::size_t end);
     void note_widest_again();
-    void forget_from(std::size_t line) const { cache_.erase(cache_.lower_bound(line), cache_.end()); }
+    double widest() const;
+    // After an edit of [from, to) by `added` bytes in line `line` (`removed` line breaks gone,
+    // `added_lines` come): the layouts of the lines after it move, the edited line is laid out
+    // again around the change only.
+    void layouts_edited(std::size_t line, std::size_t removed, std::size_t added_lines, std::size_t from,
+                        std::size_t to, std::size_t added);
+    bool relayout(LineInfo& li, std::size_t line, std::size_t from, std::size_t to, std::size_t added) const;
+    // Lays out a line's guessed rows until the row holding pos (SIZE_MAX: all) is known.
+    const LineInfo& settle(std::size_t line, std::size_t pos) const;
+    const LineInfo& settle(const Row& r) const; // until the end of row r is known
+    void settle_for_edit(std::size_t line, std::size_t to) const;
 
     // Rows.
     Row row_of(std::size_t pos) const;
@@ -108,13 +132,14 @@ class TextView : public QAbstractScrollArea {
     std::size_t pos_at(const QPoint& viewport_point) const;
     // A soft wrap's offset is the end of one row and the start of the next: the caret shows at
     // the end of the upper one after End, a click past that row's end, or Up/Down onto it.
-    bool wraps_after(const Row& r) const { return r.k + 1 < info(r.line).rows.size(); }
+    bool wraps_after(const Row& r) const { return r.k + 1 < settle(r).rows.size(); }
     Row row_of_caret() const;
     double caret_x() const { return x_in_row(row_of_caret(), caret_); }
     // move_caret() to pos in row r; at r's end before a soft wrap the caret stays on r.
     void move_caret_in_row(const Row& r, std::size_t pos, bool extend, bool keep_x = false);
     int visible_rows() const;
     std::size_t max_top() const;
+    std::size_t max_top_guess() const;
 
     // View state.
     void move_caret(std::size_t pos, bool extend, bool keep_x = false);
@@ -147,9 +172,10 @@ class TextView : public QAbstractScrollArea {
     bool wrap_ = true, read_only_ = false, later_pending_ = false, follow_caret_ = false;
     bool caret_on_ = false;
     QTimer blink_;
-    QString preedit_;              // the input method's text being composed
-    double max_width_ = 0;         // widest line known, without wrap
-    std::size_t widest_bytes_ = 0; // the longest line measured for it
+    QString preedit_;                   // the input method's text being composed
+    mutable double max_width_ = 0;      // the widest line, without wrap
+    mutable bool widest_stale_ = false; // it shrank or went: found again when asked
+    std::vector<float> widths_;         // each line's width, without wrap
     struct Undo {
         std::size_t at = 0;
         Text removed, inserted;

@@ -1,6 +1,7 @@
 // The multi-line edit box's widget: keys, mouse, clipboard and menu (see text_view.h).
 #include "ui/text_view.h"
 
+#include "platform/codepage.h"
 #include "ui/element.h"
 
 #include <QApplication>
@@ -27,10 +28,12 @@ void TextView::copy() const {
         QGuiApplication::clipboard()->setText(qs(doc_.substr(sel_start(), sel_end() - sel_start()), true));
 }
 
+// Straight from UTF-16 to GBK with CR LF line ends, in time linear in the text.
 void TextView::paste() {
-    QString s = QGuiApplication::clipboard()->text();
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    type(gb(s, true));
+    if (read_only_) return;
+    const QString s = QGuiApplication::clipboard()->text();
+    type(codepage::wide_to_gbk_crlf(
+        std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()))));
 }
 
 bool TextView::clipboard_has_text() const {

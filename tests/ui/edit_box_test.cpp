@@ -54,6 +54,22 @@ class EditBoxTest : public ::testing::Test {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) (void)w->grab();
     }
+    static void key(QWidget* w, int k, const QString& text = {}, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(w, &press);
+    }
+    // Where Down, Up, End, Up and Home lead from each place: the rows and the x of places.
+    static std::vector<int> walk_rows(ui::Unit box, QWidget* w, const std::vector<int>& from) {
+        std::vector<int> at;
+        for (int p : from) {
+            box.set_selection(p, 0);
+            for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Up, Qt::Key_Home}) {
+                key(w, k);
+                at.push_back(box.sel_start());
+            }
+        }
+        return at;
+    }
     static QAbstractScrollArea* widget_of(int x) {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (auto* a : top->findChildren<QAbstractScrollArea*>())
@@ -249,6 +265,225 @@ TEST_F(EditBoxTest, TypingPastingAndReadOnly) {
     QApplication::sendEvent(w->viewport(), &dbl);
     EXPECT_EQ(box.sel_start(), 2);
     EXPECT_TRUE(box.selected_text() == word);
+}
+
+// Without wrap the horizontal range fits the widest line the box still holds: it shrinks when
+// that line goes or gets shorter, and grows back with an undo.
+TEST_F(EditBoxTest, HorizontalRangeFitsTheWidestLineLeft) {
+    ui::Unit box = ui::ctl("eb", "编辑框_不换行");
+    QAbstractScrollArea* w = widget_of(350);
+    ASSERT_NE(w, nullptr);
+    QScrollBar* h = w->horizontalScrollBar();
+    auto range_of_fresh = [&](const Text& t) {
+        Text keep = box.text();
+        box.set_text(t);
+        show();
+        int r = h->maximum();
+        box.set_text(keep);
+        show();
+        return r;
+    };
+    const Text wide(3000, 'w'), narrow(1000, 'w');
+    const Text before = "短行\r\n"_gbk, after = "\r\nshort";
+    box.set_text(before + wide + after);
+    show();
+    const int full = h->maximum();
+    EXPECT_GT(full, 3000 * 5);
+    const int start = int(before.size());
+
+    box.set_selection(start, int(wide.size()));
+    key(w, Qt::Key_Delete);
+    show();
+    EXPECT_EQ(h->maximum(), 0) << "the short lines fit";
+    key(w, Qt::Key_Z, {}, Qt::ControlModifier);
+    show();
+    EXPECT_EQ(h->maximum(), full) << "the undo brings the line back";
+
+    box.set_selection(start, int(wide.size()));
+    box.replace_selection(narrow);
+    show();
+    EXPECT_LT(h->maximum(), full);
+    EXPECT_EQ(h->maximum(), range_of_fresh(box.text())) << "replaced by a narrower line";
+    box.set_selection(start + 10, 0);
+    key(w, Qt::Key_Tab, "\t");
+    key(w, Qt::Key_X, "x");
+    show();
+    EXPECT_EQ(h->maximum(), range_of_fresh(box.text())) << "typing in the widest line";
+    box.set_selection(start, 1000);
+    key(w, Qt::Key_Backspace);
+    show();
+    EXPECT_EQ(h->maximum(), range_of_fresh(box.text())) << "the widest line shrinks";
+
+    // As on the JSON page: a long line pasted, everything selected and deleted.
+    box.set_text({});
+    show();
+    QGuiApplication::clipboard()->setText(QString(3000, QChar('w')));
+    key(w, Qt::Key_V, {}, Qt::ControlModifier);
+    show();
+    EXPECT_GT(h->maximum(), 3000 * 5);
+    key(w, Qt::Key_A, {}, Qt::ControlModifier);
+    key(w, Qt::Key_Delete);
+    show();
+    EXPECT_EQ(h->maximum(), 0);
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(h->value(), 0) << "the track cannot scroll the empty box";
+}
+
+// Pasted text lands as GBK with CR LF line ends; a lone CR stays as it is.
+TEST_F(EditBoxTest, PastedLineEndsLandAsCrLf) {
+    const struct {
+        const char* what;
+        QString clip;
+        Text lands;
+    } cases[] = {
+        {"CR LF", QString::fromUtf8("a\r\nb\r\n"), "a\r\nb\r\n"},
+        {"LF", QString::fromUtf8("a\nb\n\n"), "a\r\nb\r\n\r\n"},
+        {"lone CR", QString::fromUtf8("a\rb\r"), "a\rb\r"},
+        {"CR before CR LF", QString::fromUtf8("\nx\r\r\ny"), "\r\nx\r\r\ny"},
+        {"Chinese, euro, outside the code page", QString::fromUtf8("中\n文€😀\u00e9"),
+         "中\r\n文"_gbk + "\x80?\xA8\xA6"},
+    };
+    for (const auto& c : cases)
+        for (ui::Unit box : boxes()) {
+            SCOPED_TRACE(c.what + (" in " + box.name()));
+            QAbstractScrollArea* w = widget_of(box.name() == "编辑框_换行" ? 5 : 350);
+            box.set_text("[]");
+            box.set_selection(1, 0);
+            QGuiApplication::clipboard()->setText(c.clip);
+            key(w, Qt::Key_V, {}, Qt::ControlModifier);
+            EXPECT_EQ(box.text(), "[" + c.lands + "]");
+            EXPECT_EQ(box.sel_start(), int(1 + c.lands.size()));
+        }
+}
+
+// A key in a long line lays out only around it: the rows, the caret and the x of every place
+// must come out as for the same text laid out from scratch. Walking the rows with End, Down and
+// Up from places before, at and far after the edits compares the two.
+TEST_F(EditBoxTest, EditedLongLinesLayOutAsFreshOnes) {
+    auto repeat = [](const Text& unit, std::size_t bytes) {
+        Text t;
+        while (t.size() < bytes)
+            t += unit;
+        return t;
+    };
+    const std::size_t n = 200u << 10;
+    const struct {
+        const char* what;
+        Text line;
+    } texts[] = {
+        {"one letter", Text(n, 'y')},
+        {"Chinese without blanks", repeat("中文abc，"_gbk, n)},
+        {"words", repeat("lorem ipsum dolor sit amet, ", n)},
+        {"tabs", repeat("ab\tcdefg\thij ", n)},
+    };
+    for (const auto& c : texts)
+        for (ui::Unit box : boxes()) {
+            SCOPED_TRACE(c.what + (" in " + box.name()));
+            QAbstractScrollArea* w = widget_of(box.name() == "编辑框_换行" ? 5 : 350);
+            const Text second = "\r\n" + c.line.substr(0, n / 2);
+            Text expect = c.line + second;
+            box.set_text(expect);
+            show();
+            // Edits: a key at the middle, one far after it (rows there may be guesses), a
+            // Chinese character, a Backspace, a paste of words with a line end in them.
+            box.set_selection(int(n / 2), 0);
+            const std::size_t mid = std::size_t(box.sel_start()); // on a character
+            show();
+            key(w, Qt::Key_X, "x");
+            show();
+            expect.insert(mid, "x");
+            EXPECT_EQ(box.sel_start(), int(mid + 1));
+            box.set_selection(int(mid + n / 4), 0);
+            const std::size_t far = std::size_t(box.sel_start());
+            key(w, Qt::Key_Z, "z");
+            expect.insert(far, "z");
+            key(w, 0, QString::fromUtf8("中"));
+            expect.insert(far + 1, "中"_gbk);
+            key(w, Qt::Key_Backspace);
+            expect.erase(far + 1, 2);
+            EXPECT_EQ(box.sel_start(), int(far + 1));
+            box.set_selection(int(mid - 300), 0);
+            key(w, Qt::Key_Space, " ");
+            expect.insert(mid - 300, " ");
+            show();
+            ASSERT_TRUE(box.text() == expect);
+            EXPECT_EQ(box.get_int("line_count"), 2);
+
+            auto walk = [&] {
+                return walk_rows(box, w,
+                                 {0, int(mid - 400), int(mid), int(mid + 700), int(far + 2), int(n - 100),
+                                  int(n + 10), int(expect.size()) - 5});
+            };
+            const std::vector<int> edited = walk();
+            const int range = w->horizontalScrollBar()->maximum();
+            box.set_text(expect);
+            show();
+            EXPECT_EQ(walk(), edited);
+            EXPECT_EQ(w->horizontalScrollBar()->maximum(), range);
+        }
+}
+
+// Random edits of a long mixed line (words, long words, Chinese, tabs), checked now and then
+// against the same text laid out from scratch.
+TEST_F(EditBoxTest, RandomEditsLayOutAsFreshOnes) {
+    Text line;
+    for (int i = 0; line.size() < (60u << 10); ++i)
+        line += i % 7 == 0   ? Text(900, 'q') + " "
+                : i % 5 == 0 ? "中文，汉字"_gbk
+                : i % 3 == 0 ? "a\tbc\t"
+                             : "word ";
+    const Text text = "head\r\n" + line + "\r\n" + line.substr(0, 5000);
+    for (ui::Unit box : boxes()) {
+        SCOPED_TRACE(box.name());
+        QAbstractScrollArea* w = widget_of(box.name() == "编辑框_换行" ? 5 : 350);
+        box.set_text(text);
+        show();
+        unsigned seed = 17;
+        auto next = [&](unsigned n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int round = 0; round < 8; ++round) {
+            for (int i = 0; i < 12; ++i) {
+                const int len = int(box.text().size());
+                box.set_selection(int(next(unsigned(len))), 0);
+                switch (next(6)) {
+                case 0:
+                    key(w, Qt::Key_X, "x");
+                    break;
+                case 1:
+                    key(w, 0, QString::fromUtf8("字"));
+                    break;
+                case 2:
+                    key(w, Qt::Key_Backspace);
+                    break;
+                case 3:
+                    key(w, Qt::Key_Space, " ");
+                    break;
+                case 4:
+                    key(w, Qt::Key_Tab, "\t");
+                    break;
+                default:
+                    box.set_selection(box.sel_start(), int(next(3000)));
+                    key(w, Qt::Key_Delete);
+                    break;
+                }
+                if (i % 4 == 0) show();
+            }
+            show();
+            const int len = int(box.text().size());
+            std::vector<int> from;
+            for (int k = 0; k < 6; ++k)
+                from.push_back(int(next(unsigned(len))));
+            const std::vector<int> edited = walk_rows(box, w, from);
+            const int range = w->horizontalScrollBar()->maximum();
+            const Text now = box.text();
+            box.set_text(now);
+            show();
+            ASSERT_EQ(walk_rows(box, w, from), edited) << "round " << round;
+            EXPECT_EQ(w->horizontalScrollBar()->maximum(), range) << "round " << round;
+        }
+    }
 }
 
 } // namespace
