@@ -326,6 +326,27 @@ BENCHMARK(BM_EditPasteJson)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
+// 128 MB of CR LF JSON lines selected and copied to the clipboard (Ctrl+A, Ctrl+C).
+void BM_EditCopyJson(benchmark::State& state) {
+    ensure_app();
+    ui::Unit e = ui::ctl("b", "编辑框_不换行");
+    ui::ctl("b", "选择夹1").set_current(6);
+    e.set_text(json_gbk(std::size_t(state.range(0))));
+    show_now();
+    QWidget* w = e.element()->widget;
+    press(w, Qt::Key_A, {}, Qt::ControlModifier);
+    for (auto _ : state) {
+        press(w, Qt::Key_C, {}, Qt::ControlModifier);
+        show_now();
+    }
+    if (QGuiApplication::clipboard()->text().contains(u'\r')) state.SkipWithError("CR left in the copy");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
+    e.set_text({});
+    QGuiApplication::clipboard()->clear();
+    show_now();
+}
+BENCHMARK(BM_EditCopyJson)->Arg(128 << 20)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // One character typed into the middle of a line of arg 0 bytes, with wrap (arg 1 = 1, the status
 // box) and without, the box painted after it. The short line fills the view as the long one does.
 void BM_EditTypeChar(benchmark::State& state) {

@@ -47,7 +47,14 @@ QString qs_utf8(std::string_view utf8) {
 
 QString qs(const Text& gbk, bool crlf) {
     QString s = qs_utf8(codepage::gbk_to_utf8(gbk));
-    if (crlf) s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (!crlf) return s;
+    // CR LF to LF in place, in one pass (QString::replace grows faster than the text).
+    QChar* d = s.data();
+    const qsizetype n = s.size();
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (d[i] != u'\r' || i + 1 == n || d[i + 1] != u'\n') d[k++] = d[i];
+    s.truncate(k);
     return s;
 }
 

@@ -330,18 +330,19 @@ TEST_F(EditBoxTest, HorizontalRangeFitsTheWidestLineLeft) {
 }
 
 // Pasted text lands as GBK with CR LF line ends; a lone CR stays as it is.
-TEST_F(EditBoxTest, PastedLineEndsLandAsCrLf) {
+TEST_F(EditBoxTest, PastedLineEndsLandAsCrLfAndCopyAsLf) {
     const struct {
         const char* what;
         QString clip;
         Text lands;
+        const char* copied; // Ctrl+A, Ctrl+C of what landed: LF line ends
     } cases[] = {
-        {"CR LF", QString::fromUtf8("a\r\nb\r\n"), "a\r\nb\r\n"},
-        {"LF", QString::fromUtf8("a\nb\n\n"), "a\r\nb\r\n\r\n"},
-        {"lone CR", QString::fromUtf8("a\rb\r"), "a\rb\r"},
-        {"CR before CR LF", QString::fromUtf8("\nx\r\r\ny"), "\r\nx\r\r\ny"},
+        {"CR LF", QString::fromUtf8("a\r\nb\r\n"), "a\r\nb\r\n", "[a\nb\n]"},
+        {"LF", QString::fromUtf8("a\nb\n\n"), "a\r\nb\r\n\r\n", "[a\nb\n\n]"},
+        {"lone CR", QString::fromUtf8("a\rb\r"), "a\rb\r", "[a\rb\r]"},
+        {"CR before CR LF", QString::fromUtf8("\nx\r\r\ny"), "\r\nx\r\r\ny", "[\nx\r\ny]"},
         {"Chinese, euro, outside the code page", QString::fromUtf8("中\n文€😀\u00e9"),
-         "中\r\n文"_gbk + "\x80?\xA8\xA6"},
+         "中\r\n文"_gbk + "\x80?\xA8\xA6", "[中\n文€?\u00e9]"},
     };
     for (const auto& c : cases)
         for (ui::Unit box : boxes()) {
@@ -353,6 +354,9 @@ TEST_F(EditBoxTest, PastedLineEndsLandAsCrLf) {
             key(w, Qt::Key_V, {}, Qt::ControlModifier);
             EXPECT_EQ(box.text(), "[" + c.lands + "]");
             EXPECT_EQ(box.sel_start(), int(1 + c.lands.size()));
+            key(w, Qt::Key_A, {}, Qt::ControlModifier);
+            key(w, Qt::Key_C, {}, Qt::ControlModifier);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(c.copied));
         }
 }
 
