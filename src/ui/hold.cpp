@@ -70,7 +70,7 @@ void post_release() {
             qApp, [] { release_if_due(); }, Qt::QueuedConnection);
 }
 
-bool user_input(QEvent::Type t) {
+bool mouse_event(QEvent::Type t) {
     switch (t) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -80,6 +80,15 @@ bool user_input(QEvent::Type t) {
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
     case QEvent::NonClientAreaMouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool user_input(QEvent::Type t) {
+    if (mouse_event(t)) return true;
+    switch (t) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -95,15 +104,7 @@ bool user_input(QEvent::Type t) {
 // What makes the event again when it is run. A pointer event is made then from the values it
 // had: its point is the device's current one, which later mouse events move.
 std::function<std::unique_ptr<QEvent>()> remake(const QEvent* ev) {
-    switch (ev->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove: {
+    if (mouse_event(ev->type())) {
         auto* m = static_cast<const QMouseEvent*>(ev);
         return [type = m->type(), pos = m->position(), scene = m->scenePosition(),
                 global = m->globalPosition(), button = m->button(), buttons = m->buttons(),
@@ -113,7 +114,7 @@ std::function<std::unique_ptr<QEvent>()> remake(const QEvent* ev) {
             return std::unique_ptr<QEvent>(std::move(c));
         };
     }
-    case QEvent::Wheel: {
+    if (ev->type() == QEvent::Wheel) {
         auto* w = static_cast<const QWheelEvent*>(ev);
         return [pos = w->position(), global = w->globalPosition(), pixels = w->pixelDelta(),
                 angle = w->angleDelta(), buttons = w->buttons(), mods = w->modifiers(), phase = w->phase(),
@@ -125,11 +126,8 @@ std::function<std::unique_ptr<QEvent>()> remake(const QEvent* ev) {
             return std::unique_ptr<QEvent>(std::move(c));
         };
     }
-    default: {
-        std::shared_ptr<const QEvent> copy(ev->clone());
-        return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
-    }
-    }
+    std::shared_ptr<const QEvent> copy(ev->clone());
+    return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
 }
 
 QWidget* widget_of(QObject* o) {
